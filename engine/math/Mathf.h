@@ -1,0 +1,58 @@
+#pragma once
+// Scalar helpers in the style game code expects of an engine.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ih {
+
+namespace Mathf {
+inline constexpr float PI = 3.14159265358979f;
+inline constexpr float Deg2Rad = PI / 180.f;
+inline constexpr float Rad2Deg = 180.f / PI;
+inline constexpr float Infinity = std::numeric_limits<float>::infinity();
+inline constexpr float MaxValue = 3.4028235e38f;  // largest finite float
+inline constexpr float Epsilon = 1.401298e-45f;
+
+inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float Clamp01(float v) { return Clamp(v, 0.f, 1.f); }
+inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+inline float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.f; }
+inline float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.f, length); }
+inline float PingPong(float t, float length) {
+  t = Repeat(t, length * 2.f);
+  return length - std::fabs(t - length);
+}
+// Shortest signed difference between two angles in degrees, in [-180, 180].
+inline float DeltaAngle(float current, float target) {
+  float d = Repeat(target - current, 360.f);
+  if (d > 180.f) d -= 360.f;
+  return d;
+}
+inline float MoveTowards(float current, float target, float maxDelta) {
+  if (std::fabs(target - current) <= maxDelta) return target;
+  return current + (target > current ? maxDelta : -maxDelta);
+}
+inline float MoveTowardsAngle(float current, float target, float maxDelta) {
+  float d = DeltaAngle(current, target);
+  if (-maxDelta < d && d < maxDelta) return target;
+  return MoveTowards(current, current + d, maxDelta);
+}
+inline float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+inline float Sign(float v) { return v >= 0.f ? 1.f : -1.f; }
+inline bool Approximately(float a, float b) {
+  return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1.1920929e-7f * 8.f);
+}
+inline float SmoothStep(float from, float to, float t) {
+  t = Clamp01(t);
+  t = -2.f * t * t * t + 3.f * t * t;
+  return to * t + from * (1.f - t);
+}
+inline int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }  // halves to even
+inline int FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
+inline int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }
+}  // namespace Mathf
+
+}  // namespace ih

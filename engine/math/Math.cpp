@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -16,19 +17,18 @@ Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadians
   if (curMag < 1e-6f || tgtMag < 1e-6f) return MoveTowards(current, target, maxMagnitude);
   Vector3 a = current / curMag;
   Vector3 b = target / tgtMag;
-  float cosAngle = Mathf::Clamp(Dot(a, b), -1.f, 1.f);
-  float angle = std::acos(cosAngle);
-  Vector3 dir;
-  if (angle <= maxRadians || angle < 1e-6f) {
-    dir = b;
-  } else {
-    Vector3 axis = Cross(a, b);
-    if (axis.sqrMagnitude() < 1e-12f) {  // opposite: any perpendicular axis
-      axis = Cross(a, std::fabs(a.y) < 0.99f ? Vector3::up() : Vector3::right());
-    }
-    dir = Quaternion::AngleAxis(maxRadians * Mathf::Rad2Deg, axis.normalized()) * a;
+  Vector3 axis = Cross(a, b);
+  float axisLen = axis.magnitude();
+  float angle = std::atan2(axisLen, Dot(a, b));
+  float mag = Mathf::MoveTowards(curMag, tgtMag, maxMagnitude);
+  if (angle <= maxRadians) return mag == tgtMag ? target : b * mag;
+  // Nearly opposite vectors give a cross product too short to trust (or to normalise): any
+  // perpendicular axis turns the right way. Nearly equal ones keep theirs, it points at the target.
+  if (axisLen == 0.f || (axisLen < 1e-4f && Dot(a, b) < 0.f)) {
+    axis = Cross(a, std::fabs(a.y) < 0.99f ? Vector3::up() : Vector3::right());
+    axisLen = axis.magnitude();
   }
-  return dir * Mathf::MoveTowards(curMag, tgtMag, maxMagnitude);
+  return Quaternion::AngleAxis(maxRadians * Mathf::Rad2Deg, axis / axisLen) * a * mag;
 }
 
 Vector3 Vector3::Slerp(Vector3 a, Vector3 b, float t) {
@@ -67,26 +67,30 @@ static float WrapDegrees(float d) {
   d = std::fmod(d, 360.f);
   if (d < 0.f) d += 360.f;
   if (d >= 360.f) d -= 360.f;
-  return d;
+  return d + 0.f;  // no -0 in saved or shown angles
 }
 
 Vector3 Quaternion::eulerAngles() const {
   Quaternion q = normalized();
-  // Matrix elements of R = Ry·Rx·Rz that the angles are read from.
-  float m12 = 2.f * (q.y * q.z - q.w * q.x);
+  // Elements of R = Ry·Rx·Rz that the angles are read from.
+  float m00 = 1.f - 2.f * (q.y * q.y + q.z * q.z);
+  float m01 = 2.f * (q.x * q.y - q.w * q.z);
   float m02 = 2.f * (q.x * q.z + q.w * q.y);
+  float m12 = 2.f * (q.y * q.z - q.w * q.x);
+  float m20 = 2.f * (q.x * q.z - q.w * q.y);
+  float m21 = 2.f * (q.y * q.z + q.w * q.x);
   float m22 = 1.f - 2.f * (q.x * q.x + q.y * q.y);
-  float m10 = 2.f * (q.x * q.y + q.w * q.z);
-  float m11 = 1.f - 2.f * (q.x * q.x + q.z * q.z);
-  float sx = Mathf::Clamp(-m12, -1.f, 1.f);
-  float ax = std::asin(sx);
+  float cosX = std::sqrt(m02 * m02 + m22 * m22);
+  float ax = std::atan2(-m12, cosX);
   float ay, az;
-  if (std::fabs(sx) < 0.99999f) {
+  if (cosX > 1e-6f) {
     ay = std::atan2(m02, m22);
-    az = std::atan2(m10, m11);
+    // Roll from Ry(-y)·R = Rx·Rz rather than from elements scaled by cos(pitch): near the pole
+    // yaw is noisy, and this lets roll absorb the noise so the angles still rebuild R.
+    float sy = std::sin(ay), cy = std::cos(ay);
+    az = std::atan2(sy * m21 - cy * m01, cy * m00 - sy * m20);
   } else {
-    float m00 = 1.f - 2.f * (q.y * q.y + q.z * q.z);
-    float m20 = 2.f * (q.x * q.z - q.w * q.y);
+    // Straight up or down, yaw and roll turn about the same axis; all of it goes to yaw.
     ay = std::atan2(-m20, m00);
     az = 0.f;
   }
@@ -156,9 +160,10 @@ Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
 }
 
 float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
-  float d = std::fabs(Dot(a.normalized(), b.normalized()));
-  if (d > 1.f - 1e-7f) return 0.f;
-  return std::acos(std::fmin(d, 1.f)) * 2.f * Mathf::Rad2Deg;
+  // From the relative rotation with atan2: acos of the dot product loses everything under ~0.05°.
+  Quaternion r = Inverse(a.normalized()) * b.normalized();
+  float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+  return 2.f * std::atan2(s, std::fabs(r.w)) * Mathf::Rad2Deg;
 }
 
 Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& b0, float t) {
@@ -191,8 +196,9 @@ Quaternion Quaternion::Lerp(const Quaternion& a, const Quaternion& b0, float t) 
 
 Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees) {
   float angle = Angle(from, to);
-  if (angle == 0.f) return to;
-  return SlerpUnclamped(from, to, std::fmin(1.f, maxDegrees / angle));
+  // The target itself, not a slerp that may land on -to or an ulp off.
+  if (angle == 0.f || maxDegrees >= angle) return to;
+  return SlerpUnclamped(from, to, maxDegrees / angle);
 }
 
 // ---- Matrix4x4 -----------------------------------------------------------------------------------
@@ -289,7 +295,10 @@ Matrix4x4 Matrix4x4::inverse() const {
 
 // ---- AnimationCurve ------------------------------------------------------------------------------
 
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {}
+AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {
+  // Designer data need not list keys in order.
+  std::stable_sort(keys_.begin(), keys_.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+}
 
 AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
   float slope = t1 != t0 ? (v1 - v0) / (t1 - t0) : 0.f;
@@ -314,12 +323,12 @@ float AnimationCurve::Evaluate(float t) const {
   if (keys_.empty()) return 0.f;
   if (t <= keys_.front().time) return keys_.front().value;
   if (t >= keys_.back().time) return keys_.back().value;
+  // k0.time <= t < k1.time, so a key's own time evaluates to that key, stepped or not.
   size_t i = 1;
-  while (i < keys_.size() && keys_[i].time < t) ++i;
+  while (keys_[i].time <= t) ++i;
   const Keyframe& k0 = keys_[i - 1];
   const Keyframe& k1 = keys_[i];
   float dt = k1.time - k0.time;
-  if (dt <= 0.f) return k1.value;
   if (std::isinf(k0.outTangent) || std::isinf(k1.inTangent)) return k0.value;  // stepped key
   float s = (t - k0.time) / dt;
   float s2 = s * s, s3 = s2 * s;
@@ -360,7 +369,8 @@ uint64_t Rng::NextU64() {
 int Rng::Next(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
-  return minInclusive + static_cast<int>(NextU64() % span);
+  // In 64 bits: min + offset overflows int for spans wider than INT_MAX.
+  return static_cast<int>(minInclusive + static_cast<int64_t>(NextU64() % span));
 }
 float Rng::NextFloat01() { return static_cast<float>(NextU64() >> 40) / static_cast<float>((1u << 24) - 1); }
 
@@ -376,7 +386,8 @@ float Random::value() {
   ++gDraws;
   return Global().NextFloat01();
 }
-float Random::Range(float min, float max) { return min + (max - min) * value(); }
+// Lerp stays within [min, max] and hits max on value() == 1, where min + (max - min) * v can round past it.
+float Random::Range(float min, float max) { return Mathf::LerpUnclamped(min, max, value()); }
 int Random::Range(int min, int max) {
   ++gDraws;
   return Global().Next(min, max);

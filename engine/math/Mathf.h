@@ -17,8 +17,9 @@ inline constexpr float Epsilon = 1.401298e-45f;
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline float Clamp01(float v) { return Clamp(v, 0.f, 1.f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+// std::lerp lands exactly on a and b at t = 0 and 1, where a + (b - a) * t can miss by an ulp.
+inline float Lerp(float a, float b, float t) { return std::lerp(a, b, Clamp01(t)); }
+inline float LerpUnclamped(float a, float b, float t) { return std::lerp(a, b, t); }
 inline float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.f; }
 inline float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.f, length); }
 inline float PingPong(float t, float length) {

@@ -36,18 +36,17 @@ struct Vector2 {
   static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
   static Vector2 Lerp(Vector2 a, Vector2 b, float t) {
     t = Mathf::Clamp01(t);
-    return a + (b - a) * t;
+    return {Mathf::LerpUnclamped(a.x, b.x, t), Mathf::LerpUnclamped(a.y, b.y, t)};
   }
   static Vector2 ClampMagnitude(Vector2 v, float maxLength) {
     float sq = v.sqrMagnitude();
     if (sq > maxLength * maxLength) return v * (maxLength / std::sqrt(sq));
     return v;
   }
-  // Unsigned angle in degrees.
+  // Unsigned angle in degrees. atan2 keeps the small angles that acos of a dot product rounds to zero.
   static float Angle(Vector2 from, Vector2 to) {
-    float d = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
-    if (d < 1e-15f) return 0.f;
-    return std::acos(Mathf::Clamp(Dot(from, to) / d, -1.f, 1.f)) * Mathf::Rad2Deg;
+    if (from.sqrMagnitude() * to.sqrMagnitude() < 1e-30f) return 0.f;
+    return std::atan2(std::fabs(from.x * to.y - from.y * to.x), Dot(from, to)) * Mathf::Rad2Deg;
   }
   static float SignedAngle(Vector2 from, Vector2 to) {
     float s = from.x * to.y - from.y * to.x;
@@ -100,7 +99,9 @@ struct Vector3 {
   static Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
   static float Distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
   static Vector3 Lerp(Vector3 a, Vector3 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
-  static Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
+  static Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) {
+    return {Mathf::LerpUnclamped(a.x, b.x, t), Mathf::LerpUnclamped(a.y, b.y, t), Mathf::LerpUnclamped(a.z, b.z, t)};
+  }
   static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDelta) {
     Vector3 d = target - current;
     float sq = d.sqrMagnitude();
@@ -120,11 +121,11 @@ struct Vector3 {
   static Vector3 ProjectOnPlane(Vector3 v, Vector3 planeNormal) { return v - Project(v, planeNormal); }
   static Vector3 Min(Vector3 a, Vector3 b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)}; }
   static Vector3 Max(Vector3 a, Vector3 b) { return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)}; }
-  // Unsigned angle between two vectors, degrees.
+  // Unsigned angle between two vectors, degrees. atan2 keeps the small angles that acos of a dot
+  // product rounds to zero.
   static float Angle(Vector3 from, Vector3 to) {
-    float d = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
-    if (d < 1e-15f) return 0.f;
-    return std::acos(Mathf::Clamp(Dot(from, to) / d, -1.f, 1.f)) * Mathf::Rad2Deg;
+    if (from.sqrMagnitude() * to.sqrMagnitude() < 1e-30f) return 0.f;
+    return std::atan2(Cross(from, to).magnitude(), Dot(from, to)) * Mathf::Rad2Deg;
   }
   static float SignedAngle(Vector3 from, Vector3 to, Vector3 axis) {
     float a = Angle(from, to);

@@ -1,0 +1,515 @@
+#include "engine/assets/Resources.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/reflect/Instantiate.h"
+
+namespace fs = std::filesystem;
+
+namespace ih {
+
+IH_WORLD_SYSTEM(AssetStore, -100);
+IH_ASSET(AssetRecord, Object) {}
+
+namespace {
+fs::path& RootPath() {
+  static fs::path p = Resources::FindDefaultRoot();
+  return p;
+}
+std::map<std::string, Resources::Loader>& Loaders() {
+  static std::map<std::string, Resources::Loader> m;
+  return m;
+}
+
+// Reading context of one load: collects reference requests until every object exists.
+class LoadContext : public ReadContext {
+ public:
+  using ReadContext::ReadContext;
+  void RequestRef(RefRequest r) override { refs.push_back(std::move(r)); }
+  std::vector<RefRequest> refs;
+};
+
+void DeleteTree(GameObject* g) {
+  std::vector<Transform*> kids = g->transform().children();
+  for (Transform* k : kids) DeleteTree(&k->gameObject());
+  delete g;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string DisplayName(const fs::path& file) {
+  std::error_code ec;
+  fs::path rel = fs::relative(file, fs::current_path(), ec);
+  if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) return rel.generic_string();
+  return file.generic_string();
+}
+
+void ReadTransform(const Json& j, GameObject& go, ReadContext& ctx) {
+  if (!j.is_object()) ctx.Fail("expected an object");
+  if (j.contains("type")) {
+    ScopedPath p(ctx, "type");
+    if (!j["type"].is_string()) ctx.Fail("expected a type name");
+    const TypeInfo* t = TypeRegistry::Instance().Find(j["type"].get<std::string>());
+    if (!t || !t->IsA(TypeOf<Transform>()) || !t->create) ctx.Fail("'" + j["type"].get<std::string>() + "' is not a transform type");
+    if (t != TypeOf<Transform>()) {
+      go.ReplaceTransformWith(static_cast<Transform*>(t->CreateObject()));
+    }
+  }
+  Transform& tr = go.transform();
+  const TypeInfo* tt = TypeOfObject(&tr);
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    if (k == "type") continue;
+    ScopedPath p(ctx, k);
+    if (k == "position") {
+      Vector3 v;
+      OpsFor<Vector3>()->read(it.value(), &v, ctx);
+      tr.set_localPosition(v);
+    } else if (k == "rotation") {
+      Quaternion q;
+      OpsFor<Quaternion>()->read(it.value(), &q, ctx);
+      tr.set_localRotation(q);
+    } else if (k == "scale") {
+      Vector3 v;
+      if (it.value().is_number())
+        v = Vector3::one() * it.value().get<float>();
+      else
+        OpsFor<Vector3>()->read(it.value(), &v, ctx);
+      tr.set_localScale(v);
+    } else {
+      const FieldInfo* f = tt ? tt->FindField(k) : nullptr;
+      if (!f) ctx.Fail("the transform has no field '" + k + "'");
+      f->ops->read(it.value(), f->address(static_cast<Object*>(&tr)), ctx);
+    }
+  }
+}
+
+Component* ReadComponent(const Json& j, GameObject& go, ReadContext& ctx) {
+  if (!j.is_object()) ctx.Fail("a component is an object with a \"type\"");
+  auto tj = j.find("type");
+  if (tj == j.end() || !tj->is_string()) ctx.Fail("a component needs a \"type\" name");
+  std::string typeName = tj->get<std::string>();
+  const TypeInfo* t = TypeRegistry::Instance().Find(typeName);
+  {
+    ScopedPath p(ctx, "type");
+    if (!t) ctx.Fail("unknown component type '" + typeName + "'");
+    if (t->category != TypeCategory::Component) ctx.Fail("'" + typeName + "' is not a component type");
+    if (!t->create) ctx.Fail("'" + typeName + "' cannot be created (abstract)");
+    if (t->IsA(TypeOf<Transform>())) ctx.Fail("a transform is set with \"transform\", not as a component");
+  }
+  auto* c = static_cast<Component*>(t->CreateObject());
+  go.AttachComponent(c, false);
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    if (k == "type") continue;
+    ScopedPath p(ctx, k);
+    if (k == "enabled") {
+      auto* b = dynamic_cast<Behaviour*>(c);
+      if (!b) ctx.Fail("'" + typeName + "' has no enabled flag");
+      if (!it.value().is_boolean()) ctx.Fail("expected true or false");
+      b->set_enabled(it.value().get<bool>());
+      continue;
+    }
+    const FieldInfo* f = t->FindField(k);
+    if (!f) ctx.Fail("'" + typeName + "' has no field '" + k + "'");
+    f->ops->read(it.value(), f->address(static_cast<Object*>(c)), ctx);
+  }
+  return c;
+}
+
+GameObject* ReadNode(const Json& j, GameObject* parent, ReadContext& ctx, const std::string& defaultName) {
+  if (!j.is_object()) ctx.Fail("an object is a JSON object");
+  std::string name = defaultName;
+  if (auto n = j.find("name"); n != j.end()) {
+    ScopedPath p(ctx, "name");
+    if (!n->is_string()) ctx.Fail("expected a string");
+    name = n->get<std::string>();
+  }
+  GameObject* go = GameObject::CreateTemplate(name);
+  if (parent) go->transform().SetParent(&parent->transform(), false);
+  try {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      const Json& v = it.value();
+      ScopedPath p(ctx, k);
+      if (k == "name" || k == "components" || k == "children") {
+        continue;
+      } else if (k == "tag") {
+        if (!v.is_string()) ctx.Fail("expected a string");
+        go->set_tag(v.get<std::string>());
+      } else if (k == "layer") {
+        int layer = -1;
+        if (v.is_number_integer())
+          layer = v.get<int>();
+        else if (v.is_string())
+          layer = Layers::NameToLayer(v.get<std::string>());
+        else
+          ctx.Fail("expected a layer number or name");
+        if (layer < 0 || layer > 31) ctx.Fail("unknown layer " + v.dump());
+        go->set_layer(layer);
+      } else if (k == "active") {
+        if (!v.is_boolean()) ctx.Fail("expected true or false");
+        go->SetActive(v.get<bool>());
+      } else if (k == "transform") {
+        ReadTransform(v, *go, ctx);
+      } else {
+        ctx.Fail("unknown key (use name, tag, layer, active, transform, components, children)");
+      }
+    }
+    if (auto c = j.find("components"); c != j.end()) {
+      ScopedPath p(ctx, "components");
+      if (!c->is_array()) ctx.Fail("expected a list of components");
+      for (size_t i = 0; i < c->size(); ++i) {
+        ScopedPath q(ctx, i);
+        ReadComponent((*c)[i], *go, ctx);
+      }
+    }
+    if (auto c = j.find("children"); c != j.end()) {
+      ScopedPath p(ctx, "children");
+      if (!c->is_array()) ctx.Fail("expected a list of objects");
+      for (size_t i = 0; i < c->size(); ++i) {
+        ScopedPath q(ctx, i);
+        ReadNode((*c)[i], go, ctx, "GameObject");
+      }
+    }
+  } catch (...) {
+    if (!parent) DeleteTree(go);
+    throw;
+  }
+  return go;
+}
+
+[[noreturn]] void RefFail(const RefRequest& r, const std::string& msg) { throw AssetError(r.file, r.jsonPath, msg); }
+
+// The object a request points at, then the part of it that fits the field.
+void ResolveOne(const RefRequest& r, const std::vector<GameObject*>& roots, bool sceneRoots) {
+  Object* found = nullptr;
+  if (!r.assetPath.empty()) {
+    found = AssetStore::Current().Load(r.assetPath);
+    if (!found) RefFail(r, "asset '" + r.assetPath + "' is not an object that can be referenced");
+  } else {
+    if (roots.empty()) RefFail(r, "\"ref\" points into a template; a record refers to other assets with \"asset\"");
+    std::string path = r.localPath;
+    GameObject* base = nullptr;
+    if (sceneRoots) {
+      size_t slash = path.find('/');
+      std::string rootName = path.substr(0, slash);
+      for (GameObject* g : roots)
+        if (g->name() == rootName) {
+          base = g;
+          break;
+        }
+      if (!base) RefFail(r, "no object '" + rootName + "' at the top of this scene");
+      path = slash == std::string::npos ? "" : path.substr(slash + 1);
+    } else {
+      base = roots.front();
+      if (path == ".") path.clear();
+    }
+    Transform* t = path.empty() ? &base->transform() : base->transform().Find(path);
+    if (!t) RefFail(r, "no object '" + r.localPath + "' in this tree");
+    found = &t->gameObject();
+  }
+  Object* target = nullptr;
+  auto* go = dynamic_cast<GameObject*>(found);
+  if (!r.componentType.empty()) {
+    const TypeInfo* want = TypeRegistry::Instance().Find(r.componentType);
+    if (!go) RefFail(r, "\"component\" needs an object, but this is a record");
+    for (Component* c : go->components()) {
+      const TypeInfo* ct = TypeOfObject(c);
+      if (ct && ct->IsA(want)) {
+        target = c;
+        break;
+      }
+    }
+    if (!target) RefFail(r, "'" + go->name() + "' has no " + r.componentType);
+  } else if (go && !r.ops->targetIsGameObject) {
+    for (Component* c : go->components())
+      if (r.ops->acceptsTarget(c)) {
+        target = c;
+        break;
+      }
+    if (!target) {
+      const TypeInfo* tt = r.ops->targetType();
+      RefFail(r, "'" + go->name() + "' has no component that fits this field" +
+                     (tt && !tt->name.empty() ? " (" + tt->name + ")" : ""));
+    }
+  } else {
+    target = found;
+  }
+  if (!r.ops->acceptsTarget(target)) {
+    const TypeInfo* tt = r.ops->targetType();
+    const TypeInfo* have = TypeOfObject(target);
+    RefFail(r, "the reference points at " + (have ? have->name : std::string("an object")) + ", this field needs " +
+                   (tt && !tt->name.empty() ? tt->name : std::string("another type")));
+  }
+  r.ops->assignTarget(r.target, target);
+}
+}  // namespace
+
+// ---- Resources -------------------------------------------------------------------------------------
+
+fs::path Resources::FindDefaultRoot() {
+  if (const char* env = std::getenv("IRONHOLD_ASSETS")) return env;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (fs::path d = exe.parent_path(); !d.empty() && d != d.root_path(); d = d.parent_path()) {
+      if (fs::exists(d / "assets" / "scenes", ec)) return d / "assets";
+    }
+  }
+#ifdef IH_SOURCE_DIR
+  return fs::path(IH_SOURCE_DIR) / "assets";
+#else
+  return "assets";
+#endif
+}
+
+void Resources::SetRoot(const fs::path& assetsFolder) { RootPath() = assetsFolder; }
+const fs::path& Resources::Root() { return RootPath(); }
+
+void Resources::RegisterLoader(const std::string& extension, Loader loader) { Loaders()[extension] = std::move(loader); }
+
+Object* Resources::LoadOrThrow(const std::string& path) { return AssetStore::Current().Load(path); }
+
+Object* Resources::LoadObject(const std::string& path) {
+  try {
+    return AssetStore::Current().Load(path);
+  } catch (const AssetError& e) {
+    Log::Error(e.what());
+    return nullptr;
+  }
+}
+
+bool Resources::Exists(const std::string& path) {
+  std::error_code ec;
+  if (fs::exists(Root() / (path + ".json"), ec)) return true;
+  for (auto& [ext, l] : Loaders())
+    if (fs::exists(Root() / (path + ext), ec)) return true;
+  return false;
+}
+
+std::vector<std::string> Resources::ListFolder(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  fs::path dir = Root() / folder;
+  if (!fs::is_directory(dir, ec)) return out;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    if (!it->is_regular_file()) continue;
+    fs::path p = it->path();
+    std::string ext = p.extension().string();
+    if (ext != ".json" && !Loaders().count(ext)) continue;
+    fs::path rel = fs::relative(p, Root(), ec);
+    rel.replace_extension();
+    out.push_back(rel.generic_string());
+  }
+  std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+    return fs::path(a).filename() < fs::path(b).filename() || (fs::path(a).filename() == fs::path(b).filename() && a < b);
+  });
+  return out;
+}
+
+// ---- AssetStore ---------------------------------------------------------------------------------------
+
+AssetStore::AssetStore(World& w) : world_(w) {
+  w.SetSceneBuilder([this](World&, const std::string& name) { return BuildScene(name); });
+}
+
+AssetStore::~AssetStore() { Clear(); }
+
+AssetStore& AssetStore::Current() {
+  AssetStore* s = World::Current().GetSystem<AssetStore>();
+  if (!s) s = World::Current().AddSystem(std::make_unique<AssetStore>(World::Current()), -100);
+  return *s;
+}
+
+void AssetStore::Clear() {
+  for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) {
+    if (it->second)
+      DeleteTree(static_cast<GameObject*>(it->first));
+    else
+      delete it->first;
+  }
+  owned_.clear();
+  cache_.clear();
+  sceneTemplates_.clear();
+}
+
+void AssetStore::Own(Object* o, bool isTree) { owned_.push_back({o, isTree}); }
+
+Object* AssetStore::Load(const std::string& path) {
+  if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+  fs::path base = Resources::Root() / path;
+  std::error_code ec;
+  fs::path json = base;
+  json += ".json";
+  if (fs::exists(json, ec)) {
+    std::string file = DisplayName(json);
+    Json j = Json::parse(ReadFile(json), nullptr, false, true);
+    if (j.is_discarded()) {
+      // Parse again with exceptions to get the position of the error.
+      try {
+        (void)Json::parse(ReadFile(json), nullptr, true, true);
+      } catch (const std::exception& e) {
+        throw AssetError(file, "", std::string("not valid JSON: ") + e.what());
+      }
+      throw AssetError(file, "", "not valid JSON");
+    }
+    return LoadJson(path, j, file);
+  }
+  for (auto& [ext, loader] : Loaders()) {
+    fs::path f = base;
+    f += ext;
+    if (fs::exists(f, ec)) {
+      Object* o = loader(path, f);
+      if (!o) throw AssetError(DisplayName(f), "", "could not be read");
+      o->set_name(fs::path(path).filename().string());
+      cache_[path] = o;
+      Own(o, false);
+      return o;
+    }
+  }
+  throw AssetError(DisplayName(base), "", "no such asset (looked for '" + path + "' under " +
+                                              Resources::Root().generic_string() + ")");
+}
+
+Object* AssetStore::LoadFromText(const std::string& path, const std::string& text, const std::string& file) {
+  Json j = Json::parse(text, nullptr, false, true);
+  if (j.is_discarded()) throw AssetError(file, "", "not valid JSON");
+  return LoadJson(path, j, file);
+}
+
+Object* AssetStore::LoadJson(const std::string& path, const Json& j, const std::string& file) {
+  LoadContext ctx(file);
+  if (!j.is_object()) ctx.Fail("an asset file holds one JSON object");
+  std::string stem = fs::path(path).filename().string();
+
+  if (j.contains("roots")) {  // a scene
+    std::vector<GameObject*> roots;
+    try {
+      for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "roots") {
+          ScopedPath p(ctx, it.key());
+          ctx.Fail("unknown key in a scene (it holds \"roots\")");
+        }
+      ScopedPath p(ctx, "roots");
+      const Json& r = j["roots"];
+      if (!r.is_array()) ctx.Fail("expected a list of objects");
+      for (size_t i = 0; i < r.size(); ++i) {
+        ScopedPath q(ctx, i);
+        roots.push_back(ReadNode(r[i], nullptr, ctx, "GameObject"));
+      }
+    } catch (...) {
+      for (GameObject* g : roots) DeleteTree(g);
+      throw;
+    }
+    for (GameObject* g : roots) Own(g, true);
+    for (const RefRequest& r : ctx.refs) ResolveOne(r, roots, true);
+    sceneTemplates_[path] = roots;
+    cache_[path] = nullptr;
+    return nullptr;
+  }
+
+  if (j.contains("type") && !j.contains("components")) {  // an asset record
+    const Json& tj = j["type"];
+    const TypeInfo* t = nullptr;
+    {
+      ScopedPath p(ctx, "type");
+      if (!tj.is_string()) ctx.Fail("expected a type name");
+      t = TypeRegistry::Instance().Find(tj.get<std::string>());
+      if (!t) ctx.Fail("unknown record type '" + tj.get<std::string>() + "'");
+      if (t->category != TypeCategory::AssetRecord) ctx.Fail("'" + t->name + "' is not an asset record type");
+      if (!t->create) ctx.Fail("'" + t->name + "' cannot be created (abstract)");
+    }
+    auto* rec = static_cast<AssetRecord*>(t->CreateObject());
+    rec->set_name(stem);
+    rec->assetPath_ = path;
+    try {
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() == "type") continue;
+        ScopedPath p(ctx, it.key());
+        const FieldInfo* f = t->FindField(it.key());
+        if (!f) ctx.Fail("'" + t->name + "' has no field '" + it.key() + "'");
+        f->ops->read(it.value(), f->address(static_cast<Object*>(rec)), ctx);
+      }
+    } catch (...) {
+      delete rec;
+      throw;
+    }
+    cache_[path] = rec;
+    Own(rec, false);
+    try {
+      for (const RefRequest& r : ctx.refs) ResolveOne(r, {}, false);
+    } catch (...) {
+      cache_.erase(path);
+      throw;
+    }
+    return rec;
+  }
+
+  GameObject* root = ReadNode(j, nullptr, ctx, stem);
+  cache_[path] = root;
+  Own(root, true);
+  try {
+    for (const RefRequest& r : ctx.refs) ResolveOne(r, {root}, false);
+  } catch (...) {
+    cache_.erase(path);
+    throw;
+  }
+  return root;
+}
+
+bool AssetStore::BuildScene(const std::string& name) {
+  std::string path = "scenes/" + name;
+  if (!sceneTemplates_.count(path)) {
+    try {
+      Load(path);
+    } catch (const AssetError& e) {
+      Log::Error(e.what());
+      return false;
+    }
+  }
+  auto it = sceneTemplates_.find(path);
+  if (it == sceneTemplates_.end()) return false;
+  std::vector<const GameObject*> roots(it->second.begin(), it->second.end());
+  CloneMap map;
+  std::vector<GameObject*> live = CloneForest(roots, false, map);
+  for (GameObject* g : live) world_.WakeTree(*g);
+  return true;
+}
+
+std::vector<std::string> AssetStore::ValidateAll() {
+  std::vector<std::string> problems;
+  std::error_code ec;
+  const fs::path& root = Resources::Root();
+  if (!fs::is_directory(root, ec)) return {root.generic_string() + ": the assets folder does not exist"};
+  std::vector<fs::path> files;
+  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    if (it->is_regular_file()) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& f : files) {
+    std::string ext = f.extension().string();
+    if (ext != ".json" && !Loaders().count(ext)) continue;
+    fs::path rel = fs::relative(f, root, ec);
+    rel.replace_extension();
+    try {
+      Load(rel.generic_string());
+    } catch (const AssetError& e) {
+      problems.push_back(e.what());
+    }
+  }
+  return problems;
+}
+
+}  // namespace ih

@@ -1,0 +1,100 @@
+#pragma once
+// Designer data from the assets folder: templates (object trees), asset records and scenes in JSON, and
+// other kinds (images, meshes) through registered loaders. Paths are relative to the assets folder and
+// carry no extension; the file name is the asset's name.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace ih {
+
+// Base of asset records (item definitions, configurations): data objects loaded by path.
+class AssetRecord : public Object {
+ public:
+  const std::string& assetPath() const { return assetPath_; }
+
+ private:
+  friend class AssetStore;
+  std::string assetPath_;
+};
+
+class Resources {
+ public:
+  static void SetRoot(const std::filesystem::path& assetsFolder);
+  static const std::filesystem::path& Root();
+  // The folder next to the executable or the source tree that holds the shipped assets.
+  static std::filesystem::path FindDefaultRoot();
+
+  // Null (with a logged error naming the file and field) when missing or broken.
+  static Object* LoadObject(const std::string& path);
+  // Throws AssetError.
+  static Object* LoadOrThrow(const std::string& path);
+  // A template root's component of type T, the template itself for T = GameObject, or a record.
+  template <typename T>
+  static T* Load(const std::string& path) {
+    return Cast<T>(LoadObject(path));
+  }
+  // Every asset directly in `folder` and below, by file name order.
+  template <typename T>
+  static std::vector<T*> LoadAll(const std::string& folder) {
+    std::vector<T*> out;
+    for (const std::string& p : ListFolder(folder))
+      if (T* t = Cast<T>(LoadObject(p))) out.push_back(t);
+    return out;
+  }
+  static std::vector<std::string> ListFolder(const std::string& folder);
+  static bool Exists(const std::string& path);
+
+  // Loaders for other file kinds, by extension with the dot (".png").
+  using Loader = std::function<Object*(const std::string& path, const std::filesystem::path& file)>;
+  static void RegisterLoader(const std::string& extension, Loader loader);
+
+  template <typename T>
+  static T* Cast(Object* o) {
+    if (!o) return nullptr;
+    if constexpr (std::is_base_of_v<Component, T>) {
+      if (auto* go = dynamic_cast<GameObject*>(o)) return go->GetComponent<T>();
+      return nullptr;
+    } else {
+      return dynamic_cast<T*>(o);
+    }
+  }
+};
+
+// The loaded assets of one world; they live as long as the world.
+class AssetStore : public WorldSystem {
+ public:
+  explicit AssetStore(World& w);
+  ~AssetStore() override;
+  static AssetStore& Current();
+
+  Object* Load(const std::string& path);  // throws AssetError
+  // Builds a scene's objects live in the world; false when the scene does not exist.
+  bool BuildScene(const std::string& name);
+  // Parses a JSON asset from text (tests and tools); `file` names it in errors.
+  Object* LoadFromText(const std::string& path, const std::string& text, const std::string& file);
+  // Loads every asset under the assets folder; returns one message per broken file.
+  std::vector<std::string> ValidateAll();
+  void Clear();
+
+ private:
+  struct Pending;
+  Object* LoadJson(const std::string& path, const Json& j, const std::string& file);
+  void Resolve(Pending& pending);
+  void Own(Object* o, bool isTree);
+
+  World& world_;
+  std::map<std::string, Object*> cache_;
+  std::vector<std::pair<Object*, bool>> owned_;  // (object, is a template tree)
+  std::map<std::string, std::vector<GameObject*>> sceneTemplates_;
+  int loadingDepth_ = 0;
+  std::vector<std::string> loadingStack_;
+};
+
+}  // namespace ih

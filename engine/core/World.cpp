@@ -1,0 +1,522 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/Log.h"
+
+namespace ih {
+
+World* World::current_ = nullptr;
+
+namespace {
+std::vector<SystemRegistration>& SystemRegistry() {
+  static std::vector<SystemRegistration> r;
+  return r;
+}
+
+// Game callbacks never take the game down: an exception is logged with the object's name.
+template <typename F>
+inline void Guarded(Behaviour* b, const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error(Str(what, " of '", b->gameObject().name(), "' threw: ", e.what()));
+  } catch (...) {
+    Log::Error(Str(what, " of '", b->gameObject().name(), "' threw an unknown exception"));
+  }
+}
+}  // namespace
+
+void RegisterWorldSystem(SystemRegistration r) { SystemRegistry().push_back(std::move(r)); }
+
+void Time::Reset() {
+  deltaTime_ = unscaledDeltaTime_ = 0;
+  fixedDeltaTime_ = 0.02f;
+  time_ = fixedTime_ = unscaledTime_ = levelLoadTime_ = 0;
+  frameCount_ = 0;
+  timeScale_ = 1;
+  inFixedStep_ = false;
+}
+
+World::World() {
+  if (current_) Log::Warning("A second world was created; it replaces the current one");
+  current_ = this;
+  Time::Reset();
+  Application::targetFrameRate_ = -1;
+  Application::quitRequested_ = false;
+  Application::focused_ = true;
+  activeScene_ = std::make_unique<Scene>();
+  activeScene_->name = "Untitled";
+  activeScene_->isLoaded = true;
+  auto regs = SystemRegistry();
+  std::stable_sort(regs.begin(), regs.end(), [](auto& a, auto& b) { return a.order < b.order; });
+  for (auto& r : regs) InsertSystem(r.make(*this), r.order);
+}
+
+World::~World() {
+  // Every live object goes with its callbacks, as at quit; then routines, then the systems.
+  std::vector<GameObject*> roots = RootObjects();
+  for (GameObject* g : roots) DestroyNow(g);
+  routines_.StopEverything();
+  destroyQueue_.clear();
+  while (!systems_.empty()) systems_.pop_back();
+  behaviours_.clear();
+  pendingStart_.clear();
+  if (current_ == this) current_ = nullptr;
+}
+
+World& World::Current() {
+  if (!current_) {
+    Log::Error("No world exists: create an ih::World first");
+    std::terminate();
+  }
+  return *current_;
+}
+
+void World::InsertSystem(std::unique_ptr<WorldSystem> s, int order) {
+  auto it = std::upper_bound(systems_.begin(), systems_.end(), order,
+                             [](int o, const auto& p) { return o < p.first; });
+  systems_.insert(it, {order, std::move(s)});
+}
+
+// ---- objects -----------------------------------------------------------------------------------
+
+void World::RegisterLive(GameObject* go) {
+  go->scene_ = activeScene_.get();
+  go->prevLive_ = lastLive_;
+  go->nextLive_ = nullptr;
+  if (lastLive_)
+    lastLive_->nextLive_ = go;
+  else
+    firstLive_ = go;
+  lastLive_ = go;
+  ++liveCount_;
+}
+
+void World::UnlinkLive(GameObject* go) {
+  if (go->prevLive_)
+    go->prevLive_->nextLive_ = go->nextLive_;
+  else if (firstLive_ == go)
+    firstLive_ = go->nextLive_;
+  else
+    return;  // not in the list
+  if (go->nextLive_)
+    go->nextLive_->prevLive_ = go->prevLive_;
+  else
+    lastLive_ = go->prevLive_;
+  go->prevLive_ = go->nextLive_ = nullptr;
+  --liveCount_;
+}
+
+void World::RegisterBehaviour(Behaviour* b) {
+  b->listIndex_ = static_cast<int32_t>(behaviours_.size());
+  behaviours_.push_back(b);
+  pendingStart_.push_back(b);
+}
+
+void World::OnBehaviourEnabled(Behaviour& b) {
+  if (b.enabledCalled_) return;
+  b.enabledCalled_ = true;
+  Guarded(&b, "OnEnable", [&] { b.OnEnable(); });
+}
+
+void World::OnBehaviourDisabled(Behaviour& b) {
+  if (!b.enabledCalled_) return;
+  b.enabledCalled_ = false;
+  Guarded(&b, "OnDisable", [&] { b.OnDisable(); });
+}
+
+void World::WakeTree(GameObject& root) {
+  if (!root.activeInHierarchy()) return;
+  // Components may add components or children while waking; walk by index.
+  for (size_t i = 0; i < root.components_.size(); ++i) {
+    Component* c = root.components_[i];
+    if (c->awoken_) continue;
+    c->awoken_ = true;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      Guarded(b, "Awake", [&] { b->Awake(); });
+      if (b->enabled_ && root.activeInHierarchy()) OnBehaviourEnabled(*b);
+    }
+  }
+  std::vector<Transform*> kids = root.transform().children();
+  for (Transform* t : kids) WakeTree(t->gameObject());
+}
+
+void World::OnActivated(GameObject& go) {
+  for (size_t i = 0; i < go.components_.size(); ++i) {
+    Component* c = go.components_[i];
+    auto* b = dynamic_cast<Behaviour*>(c);
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      if (b) Guarded(b, "Awake", [&] { b->Awake(); });
+    }
+    if (b && b->enabled_ && go.activeInHierarchy()) OnBehaviourEnabled(*b);
+  }
+}
+
+void World::OnDeactivated(GameObject& go) {
+  for (Component* c : go.components_) {
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      OnBehaviourDisabled(*b);
+      routines_.StopAll(b);
+    }
+  }
+}
+
+void World::Destroy(Object* obj, float delay) {
+  if (!obj) return;
+  if (auto* go = dynamic_cast<GameObject*>(obj)) {
+    if (go->isTemplate()) {
+      Log::Warning(Str("Templates cannot be destroyed ('", go->name(), "')"));
+      return;
+    }
+    if (delay <= 0.f) go->destroyScheduled_ = true;
+  } else if (auto* c = dynamic_cast<Component*>(obj)) {
+    if (c->gameObject().isTemplate()) return;
+    if (dynamic_cast<Transform*>(c)) {
+      Log::Warning("A transform cannot be destroyed on its own; destroy its object");
+      return;
+    }
+    if (delay <= 0.f) c->destroyScheduled_ = true;
+  }
+  destroyQueue_.push_back({Ref<Object>(obj), Time::time_ + std::max(0.f, delay)});
+}
+
+void World::DestroyImmediate(Object* obj) {
+  if (!obj) return;
+  if (auto* go = dynamic_cast<GameObject*>(obj)) {
+    if (go->isTemplate()) {
+      Log::Warning(Str("Templates cannot be destroyed ('", go->name(), "')"));
+      return;
+    }
+    DestroyNow(go);
+  } else if (auto* c = dynamic_cast<Component*>(obj)) {
+    if (!dynamic_cast<Transform*>(c)) DestroyComponentNow(c);
+  }
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+  if (!go) return;
+  Transform* root = go->transform().root();
+  if (root != &go->transform())
+    Log::Warning(Str("DontDestroyOnLoad applies to root objects; keeping the root of '", go->name(), "'"));
+  struct Mark {
+    static void Run(GameObject& g, Scene* s) {
+      g.dontDestroyOnLoad_ = true;
+      g.scene_ = s;
+      for (Transform* c : g.transform().children()) Run(c->gameObject(), s);
+    }
+  };
+  Mark::Run(root->gameObject(), &persistent_);
+}
+
+void World::DisableTree(GameObject& go) {
+  if (go.activeInHierarchy()) OnDeactivated(go);
+  for (Transform* c : go.transform().children()) DisableTree(c->gameObject());
+}
+
+void World::DestroyComponentNow(Component* c) {
+  GameObject& go = c->gameObject();
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    OnBehaviourDisabled(*b);
+    routines_.StopAll(b);
+    if (b->awoken_) Guarded(b, "OnDestroy", [&] { b->OnDestroy(); });
+    if (b->listIndex_ >= 0 && static_cast<size_t>(b->listIndex_) < behaviours_.size() &&
+        behaviours_[b->listIndex_] == b)
+      behaviours_[b->listIndex_] = nullptr;
+    if (!b->started_) std::replace(pendingStart_.begin(), pendingStart_.end(), b, static_cast<Behaviour*>(nullptr));
+    listsDirty_ = true;
+  }
+  go.RemoveComponent(c);
+}
+
+void World::DestroyNow(GameObject* go) {
+  // Callbacks first, over the whole subtree, while everything still exists.
+  DisableTree(*go);
+  std::vector<GameObject*> order;  // pre-order
+  struct Collect {
+    static void Run(GameObject* g, std::vector<GameObject*>& out) {
+      out.push_back(g);
+      for (Transform* c : g->transform().children()) Run(&c->gameObject(), out);
+    }
+  };
+  Collect::Run(go, order);
+  for (GameObject* g : order) {
+    g->destroyScheduled_ = true;
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      if (auto* b = dynamic_cast<Behaviour*>(g->components_[i])) {
+        routines_.StopAll(b);
+        if (b->awoken_) Guarded(b, "OnDestroy", [&] { b->OnDestroy(); });
+      }
+    }
+    for (auto& s : systems_) s.second->OnObjectDestroying(*g);
+  }
+  // OnDestroy may have reparented things; collect again before deleting.
+  order.clear();
+  Collect::Run(go, order);
+  go->transform().SetParent(nullptr, true);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    GameObject* g = *it;
+    for (Component* c : g->components_) {
+      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        routines_.StopAll(b);
+        if (b->listIndex_ >= 0 && static_cast<size_t>(b->listIndex_) < behaviours_.size() &&
+            behaviours_[b->listIndex_] == b)
+          behaviours_[b->listIndex_] = nullptr;
+        if (!b->started_)
+          std::replace(pendingStart_.begin(), pendingStart_.end(), b, static_cast<Behaviour*>(nullptr));
+      }
+    }
+    UnlinkLive(g);
+    // Children were deleted before their parent; detach from the parent list as we go.
+    if (Transform* p = g->transform().parent()) p->RemoveChild(&g->transform());
+    g->transform().parent_ = nullptr;
+    g->transform().children_.clear();
+    delete g;
+  }
+  listsDirty_ = true;
+}
+
+void World::ProcessDestroyQueue() {
+  // Destruction may schedule more; run until nothing due is left.
+  for (int guard = 0; guard < 64 && !destroyQueue_.empty(); ++guard) {
+    std::vector<PendingDestroy> due;
+    std::vector<PendingDestroy> later;
+    for (auto& d : destroyQueue_) {
+      if (d.at <= Time::time_ + 1e-9)
+        due.push_back(std::move(d));
+      else
+        later.push_back(std::move(d));
+    }
+    destroyQueue_ = std::move(later);
+    if (due.empty()) break;
+    for (auto& d : due) {
+      Object* o = d.target.get();
+      if (!o) continue;
+      if (auto* go = dynamic_cast<GameObject*>(o))
+        DestroyNow(go);
+      else if (auto* c = dynamic_cast<Component*>(o))
+        DestroyComponentNow(c);
+    }
+  }
+}
+
+GameObject* World::FindWithTag(const std::string& tag) const {
+  for (GameObject* g = firstLive_; g; g = g->nextLive_)
+    if (g->activeInHierarchy() && g->tag() == tag) return g;
+  return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
+  std::vector<GameObject*> out;
+  for (GameObject* g = firstLive_; g; g = g->nextLive_)
+    if (g->activeInHierarchy() && g->tag() == tag) out.push_back(g);
+  return out;
+}
+
+GameObject* World::Find(const std::string& nameOrPath) const {
+  if (nameOrPath.find('/') == std::string::npos) {
+    for (GameObject* g = firstLive_; g; g = g->nextLive_)
+      if (g->activeInHierarchy() && g->name() == nameOrPath) return g;
+    return nullptr;
+  }
+  std::string path = nameOrPath[0] == '/' ? nameOrPath.substr(1) : nameOrPath;
+  size_t slash = path.find('/');
+  std::string rootName = path.substr(0, slash);
+  std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
+  for (GameObject* g = firstLive_; g; g = g->nextLive_) {
+    if (g->transform().parent() || g->name() != rootName) continue;
+    Transform* t = rest.empty() ? &g->transform() : g->transform().Find(rest);
+    if (t && t->gameObject().activeInHierarchy()) return &t->gameObject();
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+  std::vector<GameObject*> out;
+  for (GameObject* g = firstLive_; g; g = g->nextLive_)
+    if (!g->transform().parent()) out.push_back(g);
+  return out;
+}
+
+// ---- frame loop ---------------------------------------------------------------------------------
+
+void World::RunStarts() {
+  if (pendingStart_.empty()) return;
+  bool any = false;
+  // Index loop: Start may create objects whose behaviours join the list and start in this same pass.
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Behaviour* b = pendingStart_[i];
+    if (!b) {
+      any = true;
+      continue;
+    }
+    if (!b->isActiveAndEnabled()) continue;
+    pendingStart_[i] = nullptr;
+    any = true;
+    b->started_ = true;
+    Guarded(b, "Start", [&] { b->Start(); });
+  }
+  if (any) std::erase(pendingStart_, nullptr);
+}
+
+void World::FixedStep() {
+  RunStarts();
+  const size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->started_ && b->wantsFixedUpdate_ && b->isActiveAndEnabled())
+      Guarded(b, "FixedUpdate", [&] { b->FixedUpdate(); });
+  }
+  for (auto& s : systems_) s.second->OnFixedStepPhysics();
+  for (auto& s : systems_) s.second->OnFixedStepEvents();
+  ++routines_.clock().fixedSteps;
+  routines_.Run(RoutinePass::Fixed);
+}
+
+void World::Tick(float frameSeconds) {
+  if (frameSeconds < 0.f) frameSeconds = 0.f;
+  RunMainThreadQueue();
+
+  // 1. time
+  ++Time::frameCount_;
+  Time::unscaledDeltaTime_ = frameSeconds;
+  Time::unscaledTime_ += frameSeconds;
+  Time::deltaTime_ = std::min(frameSeconds, Time::kMaximumDeltaTime) * Time::timeScale_;
+  Time::time_ += Time::deltaTime_;
+  RoutineClock& clock = routines_.clock();
+  clock.time = Time::time_;
+  clock.realtime = Time::unscaledTime_;
+  clock.frame = Time::frameCount_;
+
+  // 2. fixed steps, catching the physics clock up with game time
+  const double fixed = Time::fixedDeltaTime_;
+  while (Time::fixedTime_ + fixed <= Time::time_ + 1e-7) {
+    Time::fixedTime_ += fixed;
+    Time::inFixedStep_ = true;
+    FixedStep();
+    Time::inFixedStep_ = false;
+  }
+
+  // 3. frame callbacks
+  RunStarts();
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->started_ && b->wantsUpdate_ && b->isActiveAndEnabled()) Guarded(b, "Update", [&] { b->Update(); });
+  }
+  routines_.Run(RoutinePass::Update);
+  for (auto& s : systems_) s.second->OnAfterUpdateRoutines();
+  n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->started_ && b->wantsLateUpdate_ && b->isActiveAndEnabled())
+      Guarded(b, "LateUpdate", [&] { b->LateUpdate(); });
+  }
+
+  // 4. end of frame
+  ProcessDestroyQueue();
+  for (auto& s : systems_) s.second->OnRender();
+  ++clock.endOfFramePasses;
+  routines_.Run(RoutinePass::EndOfFrame);
+  ProcessDestroyQueue();
+  if (!pendingScene_.empty()) DoSceneLoad();
+  for (auto& s : systems_) s.second->OnEndOfFrame();
+  CompactLists();
+}
+
+void World::CompactLists() {
+  if (!listsDirty_) return;
+  listsDirty_ = false;
+  size_t w = 0;
+  for (size_t r = 0; r < behaviours_.size(); ++r) {
+    if (Behaviour* b = behaviours_[r]) {
+      b->listIndex_ = static_cast<int32_t>(w);
+      behaviours_[w++] = b;
+    }
+  }
+  behaviours_.resize(w);
+}
+
+// ---- scenes -------------------------------------------------------------------------------------
+
+void World::RequestSceneLoad(const std::string& name) { pendingScene_ = name; }
+
+bool World::LoadSceneNow(const std::string& name) {
+  pendingScene_ = name;
+  DoSceneLoad();
+  return activeScene_->name == name;
+}
+
+void World::DoSceneLoad() {
+  std::string name = std::move(pendingScene_);
+  pendingScene_.clear();
+  if (!sceneBuilder_) {
+    Log::Error(Str("Scene '", name, "' cannot load: no scene builder is installed"));
+    return;
+  }
+  for (auto& s : systems_) s.second->OnSceneUnloading();
+  std::vector<GameObject*> roots;
+  for (GameObject* g : RootObjects())
+    if (!g->dontDestroyOnLoad_) roots.push_back(g);
+  for (GameObject* g : roots) DestroyNow(g);
+  auto scene = std::make_unique<Scene>();
+  scene->name = name;
+  scene->isLoaded = true;
+  activeScene_ = std::move(scene);
+  Time::levelLoadTime_ = Time::time_;
+  if (!sceneBuilder_(*this, name)) {
+    Log::Error(Str("Scene '", name, "' could not be loaded"));
+  }
+  for (auto& s : systems_) s.second->OnSceneLoaded();
+  for (auto& l : sceneListeners_) l(name);
+}
+
+// ---- application ---------------------------------------------------------------------------------
+
+void World::SendApplicationPause(bool paused) {
+  for (auto& s : systems_) s.second->OnApplicationPause(paused);
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->awoken() && b->isActiveAndEnabled())
+      Guarded(b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
+  }
+}
+
+void World::SendApplicationFocus(bool focused) {
+  Application::focused_ = focused;
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->awoken() && b->isActiveAndEnabled())
+      Guarded(b, "OnApplicationFocus", [&] { b->OnApplicationFocus(focused); });
+  }
+}
+
+void World::SendApplicationQuit() {
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->awoken() && b->isActiveAndEnabled())
+      Guarded(b, "OnApplicationQuit", [&] { b->OnApplicationQuit(); });
+  }
+  for (auto& s : systems_) s.second->OnApplicationQuit();
+}
+
+void World::PostToMainThread(std::function<void()> fn) {
+  std::lock_guard lock(mainQueueMutex_);
+  mainQueue_.push_back(std::move(fn));
+}
+
+void World::RunMainThreadQueue() {
+  std::vector<std::function<void()>> q;
+  {
+    std::lock_guard lock(mainQueueMutex_);
+    q.swap(mainQueue_);
+  }
+  for (auto& f : q) f();
+}
+
+}  // namespace ih

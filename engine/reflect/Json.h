@@ -1,0 +1,8 @@
+#pragma once
+// JSON as the game reads and writes it: objects keep their field order, so saved records come out
+// exactly as declared.
+#include <nlohmann/json.hpp>
+
+namespace ih {
+using Json = nlohmann::ordered_json;
+}

@@ -1,0 +1,109 @@
+// Turns Bullet's contact manifolds into per-shape-pair trigger and collision events.
+#include <algorithm>
+
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace ih {
+namespace {
+
+btVector3 VelocityAt(const BodyRec& b, const btVector3& p) {
+  if (b.type == BodyType::Static) return btVector3(0, 0, 0);
+  return b.rb->getVelocityInLocalPoint(p - b.rb->getCenterOfMassPosition());
+}
+
+bool KeyLess(const ContactPair& x, const ContactPair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+
+}  // namespace
+
+// Runs after collision detection and before the solver, so velocities are still the approach ones.
+void PhysicsWorld::Impl::GatherContacts() {
+  nextPairs.clear();
+  int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    int count = m->getNumContacts();
+    if (count == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    for (int k = 0; k < count; ++k) {
+      const btManifoldPoint& pt = m->getContactPoint(k);
+      int s0 = ShapeOf(o0, pt.m_index0), s1 = ShapeOf(o1, pt.m_index1);
+      if (s0 < 0 || s1 < 0) continue;
+      const ShapeRec& a = shapes[size_t(s0)];
+      const ShapeRec& b = shapes[size_t(s1)];
+      bool trigger = a.isTrigger || b.isTrigger;
+      // Solid contacts persist within Bullet's margin so resting bodies don't flicker; a trigger wants
+      // real overlap.
+      if (trigger && pt.getDistance() > 0) continue;
+      ContactPair p;
+      uint64_t ka = Key(a, uint32_t(s0)), kb = Key(b, uint32_t(s1));
+      if (ka < kb) {
+        p.a = ka, p.b = kb, p.shapeA = uint32_t(s0), p.shapeB = uint32_t(s1);
+        p.normal = pt.m_normalWorldOnB;
+      } else {
+        p.a = kb, p.b = ka, p.shapeA = uint32_t(s1), p.shapeB = uint32_t(s0);
+        p.normal = -pt.m_normalWorldOnB;
+      }
+      p.trigger = trigger;
+      p.distance = pt.getDistance();
+      p.point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5);
+      nextPairs.push_back(p);
+    }
+  }
+  // Deepest point first within a pair, then one entry per pair.
+  std::sort(nextPairs.begin(), nextPairs.end(), [](const ContactPair& x, const ContactPair& y) {
+    if (x.a != y.a) return x.a < y.a;
+    if (x.b != y.b) return x.b < y.b;
+    return x.distance < y.distance;
+  });
+  nextPairs.erase(std::unique(nextPairs.begin(), nextPairs.end(),
+                              [](const ContactPair& x, const ContactPair& y) { return x.a == y.a && x.b == y.b; }),
+                  nextPairs.end());
+
+  auto trigger = [&](const ContactPair& p, TriggerEventKind kind) {
+    bool aIsTrigger = shapes[p.shapeA].isTrigger;
+    uint32_t t = aIsTrigger ? p.shapeA : p.shapeB, o = aIsTrigger ? p.shapeB : p.shapeA;
+    TriggerEvent e;
+    e.kind = kind;
+    e.trigger = shapes[t].user;
+    e.other = shapes[o].user;
+    e.triggerShape = ShapeHandleOf(t);
+    e.otherShape = ShapeHandleOf(o);
+    e.triggerBody = HandleOf(shapes[t].body);
+    e.otherBody = HandleOf(shapes[o].body);
+    triggerEvents.push_back(e);
+  };
+  auto collision = [&](const ContactPair& p) {
+    const ShapeRec& a = shapes[p.shapeA];
+    const ShapeRec& b = shapes[p.shapeB];
+    CollisionEvent e;
+    e.userA = a.user;
+    e.userB = b.user;
+    e.shapeA = ShapeHandleOf(p.shapeA);
+    e.shapeB = ShapeHandleOf(p.shapeB);
+    e.bodyA = HandleOf(a.body);
+    e.bodyB = HandleOf(b.body);
+    e.relativeVelocity = FromBt(VelocityAt(bodies[a.body], p.point) - VelocityAt(bodies[b.body], p.point));
+    e.point = FromBt(p.point);
+    e.normal = FromBt(p.normal);
+    collisionEvents.push_back(e);
+  };
+
+  size_t i = 0, j = 0;
+  while (i < pairs.size() || j < nextPairs.size()) {
+    if (j == nextPairs.size() || (i < pairs.size() && KeyLess(pairs[i], nextPairs[j]))) {
+      if (pairs[i].trigger) trigger(pairs[i], TriggerEventKind::Exit);
+      ++i;
+    } else if (i == pairs.size() || KeyLess(nextPairs[j], pairs[i])) {
+      if (nextPairs[j].trigger) trigger(nextPairs[j], TriggerEventKind::Enter);
+      else collision(nextPairs[j]);
+      ++j;
+    } else {
+      if (nextPairs[j].trigger) trigger(nextPairs[j], TriggerEventKind::Stay);
+      ++i, ++j;
+    }
+  }
+  pairs.swap(nextPairs);
+}
+
+}  // namespace ih

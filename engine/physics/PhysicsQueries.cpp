@@ -1,0 +1,170 @@
+// Ray casts and sphere overlaps.
+#include <algorithm>
+
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace ih {
+namespace {
+
+// Beyond this a ray only costs broadphase time; "infinite" rays are clipped to it.
+constexpr float kMaxRayLength = 1e6f;
+
+struct RayFilter : btCollisionWorld::RayResultCallback {
+  RayFilter(const PhysicsWorld::Impl& w, uint32_t mask) : world(w), layerMask(mask) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return world.QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), layerMask);
+  }
+  int HitShape(const btCollisionWorld::LocalRayResult& r) const {
+    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return world.ShapeOf(r.m_collisionObject, child);
+  }
+  static btVector3 WorldNormal(const btCollisionWorld::LocalRayResult& r, bool inWorld) {
+    btVector3 n = inWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return n.length2() > 0 ? n.normalized() : n;
+  }
+  const PhysicsWorld::Impl& world;
+  uint32_t layerMask;
+};
+
+struct ClosestRay : RayFilter {
+  using RayFilter::RayFilter;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    int s = HitShape(r);
+    if (s < 0) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    shape = s;
+    normal = WorldNormal(r, normalInWorldSpace);
+    return r.m_hitFraction;
+  }
+  int shape = kNoShape;
+  btVector3 normal{0, 0, 0};
+};
+
+struct AllRays : RayFilter {
+  AllRays(const PhysicsWorld::Impl& w, uint32_t mask, std::vector<RaycastHit>& out, const btVector3& from,
+          const btVector3& to, float length)
+      : RayFilter(w, mask), hits(out), from(from), to(to), length(length) {}
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    int s = HitShape(r);
+    if (s < 0) return m_closestHitFraction;
+    m_collisionObject = r.m_collisionObject;
+    RaycastHit h;
+    h.point = FromBt(from.lerp(to, r.m_hitFraction));
+    h.normal = FromBt(WorldNormal(r, normalInWorldSpace));
+    h.distance = float(r.m_hitFraction) * length;
+    h.shape = world.ShapeHandleOf(uint32_t(s));
+    h.body = world.HandleOf(world.shapes[size_t(s)].body);
+    h.user = world.shapes[size_t(s)].user;
+    hits.push_back(h);
+    return m_closestHitFraction;  // keep looking past this hit
+  }
+  std::vector<RaycastHit>& hits;
+  btVector3 from, to;
+  float length;
+};
+
+struct SphereOverlap : btCollisionWorld::ContactResultCallback {
+  SphereOverlap(const PhysicsWorld::Impl& w, uint32_t mask, const btCollisionObject* self, std::vector<uint32_t>& out)
+      : world(w), layerMask(mask), query(self), found(out) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return world.QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), layerMask);
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (cp.getDistance() > 0) return 0;  // within Bullet's margin but not touching
+    bool queryFirst = w0->getCollisionObject() == query;
+    const btCollisionObject* other = queryFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+    int s = world.ShapeOf(other, queryFirst ? index1 : index0);
+    if (s >= 0) found.push_back(uint32_t(s));
+    return 0;
+  }
+  const PhysicsWorld::Impl& world;
+  uint32_t layerMask;
+  const btCollisionObject* query;
+  std::vector<uint32_t>& found;
+};
+
+// Normalised direction and clipped length, or false for input no query can use.
+bool PrepareRay(std::string_view what, Vector3 origin, Vector3 direction, float maxDistance, btVector3& from,
+                btVector3& to, float& length) {
+  if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance)) {
+    Fail(what, "ray origin, direction or length is not finite");
+    return false;
+  }
+  float m = direction.magnitude();
+  if (m < 1e-12f) {
+    Fail(what, "ray direction is zero");
+    return false;
+  }
+  if (!(maxDistance > 0.f)) return false;  // an empty ray hits nothing
+  length = std::min(maxDistance, kMaxRayLength);
+  from = ToBt(origin);
+  to = from + ToBt(direction / m) * length;
+  return true;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Impl::QueryAccepts(const btCollisionObject* obj, uint32_t layerMask) const {
+  int body = obj->getUserIndex();
+  if (body < 0 || body >= int(bodies.size()) || !bodies[size_t(body)].alive) return false;
+  const BodyRec& b = bodies[size_t(body)];
+  if (!((layerMask >> b.layer) & 1u)) return false;
+  if (obj->getUserIndex2() >= 0) return queriesHitTriggers;
+  return !b.solid.empty();
+}
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask,
+                           RaycastHit& hit) const {
+  btVector3 from, to;
+  float length = 0;
+  if (!PrepareRay("Raycast", origin, direction, maxDistance, from, to, length)) return false;
+  const Impl& w = *impl_;
+  ClosestRay cb(w, layerMask);
+  w.world->rayTest(from, to, cb);
+  if (cb.shape < 0) return false;
+  hit.point = FromBt(from.lerp(to, cb.m_closestHitFraction));
+  hit.normal = FromBt(cb.normal);
+  hit.distance = float(cb.m_closestHitFraction) * length;
+  hit.shape = w.ShapeHandleOf(uint32_t(cb.shape));
+  hit.body = w.HandleOf(w.shapes[size_t(cb.shape)].body);
+  hit.user = w.shapes[size_t(cb.shape)].user;
+  return true;
+}
+
+int PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask,
+                             std::vector<RaycastHit>& hits) const {
+  hits.clear();
+  btVector3 from, to;
+  float length = 0;
+  if (!PrepareRay("RaycastAll", origin, direction, maxDistance, from, to, length)) return 0;
+  AllRays cb(*impl_, layerMask, hits, from, to, length);
+  impl_->world->rayTest(from, to, cb);
+  std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.shape.index < b.shape.index;
+  });
+  return int(hits.size());
+}
+
+int PhysicsWorld::OverlapSphere(Vector3 center, float radius, uint32_t layerMask, std::vector<void*>& users) const {
+  users.clear();
+  if (!Finite(center) || !Finite(radius) || radius < 0.f) {
+    Fail("OverlapSphere", "centre or radius is not finite and non-negative");
+    return 0;
+  }
+  Impl& w = *impl_;
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  btCollisionObject query;
+  query.setCollisionShape(&sphere);
+  query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+  w.scratch.clear();
+  SphereOverlap cb(w, layerMask, &query, w.scratch);
+  w.world->contactTest(&query, cb);
+  std::sort(w.scratch.begin(), w.scratch.end());
+  w.scratch.erase(std::unique(w.scratch.begin(), w.scratch.end()), w.scratch.end());
+  for (uint32_t s : w.scratch) users.push_back(w.shapes[s].user);
+  return int(users.size());
+}
+
+}  // namespace ih

@@ -194,6 +194,7 @@ GameObject* ReadNode(const Json& j, GameObject* parent, ReadContext& ctx, const 
 void ResolveOne(const RefRequest& r, const std::vector<GameObject*>& roots, bool sceneRoots) {
   Object* found = nullptr;
   if (!r.assetPath.empty()) {
+    if (!Resources::Exists(r.assetPath)) RefFail(r, "no asset '" + r.assetPath + "'");
     found = AssetStore::Current().Load(r.assetPath);
     if (!found) RefFail(r, "asset '" + r.assetPath + "' is not an object that can be referenced");
   } else {

@@ -40,7 +40,7 @@ void Time::Reset() {
 }
 
 World::World() {
-  if (current_) Log::Warning("A second world was created; it replaces the current one");
+  previous_ = current_;
   current_ = this;
   Time::Reset();
   Application::targetFrameRate_ = -1;
@@ -63,7 +63,7 @@ World::~World() {
   while (!systems_.empty()) systems_.pop_back();
   behaviours_.clear();
   pendingStart_.clear();
-  if (current_ == this) current_ = nullptr;
+  if (current_ == this) current_ = previous_;
 }
 
 World& World::Current() {

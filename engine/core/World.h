@@ -139,6 +139,7 @@ class World {
   void RunMainThreadQueue();
 
   static World* current_;
+  World* previous_ = nullptr;  // restored when this one goes (a test may nest a world)
 
   GameObject* firstLive_ = nullptr;
   GameObject* lastLive_ = nullptr;

@@ -47,9 +47,14 @@ void NavScratchAlloc::reset() {
   wanted_ = 0;
 }
 
+void NavScratchAlloc::Reserve(size_t bytes) {
+  if (bytes > buffer_.size()) buffer_.resize(AlignUp(bytes));
+}
+
 void* NavScratchAlloc::alloc(size_t size) {
   size = AlignUp(std::max<size_t>(size, 1));
   wanted_ += size;
+  peak_ = std::max(peak_, wanted_);
   // vector storage comes from operator new, which aligns to at least 16.
   if (used_ + size <= buffer_.size()) {
     void* p = buffer_.data() + used_;

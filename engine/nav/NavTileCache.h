@@ -34,12 +34,15 @@ class NavScratchAlloc final : public dtTileCacheAlloc {
   void* alloc(size_t size) override;
   void free(void* ptr) override;
   size_t capacity() const { return buffer_.size(); }
+  size_t peak() const { return peak_; }  // most one rebuild has asked for
+  void Reserve(size_t bytes);
 
  private:
   void ReleaseOverflow();
   std::vector<unsigned char> buffer_;
   size_t used_ = 0;
   size_t wanted_ = 0;  // bytes asked for since the last reset, overflow included
+  size_t peak_ = 0;
   std::vector<void*> overflow_;
 };
 

@@ -357,7 +357,9 @@ bool NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& setting
   if (w.meshProcess.largestTile > np.maxPolys)
     return fail(Str("a tile has ", w.meshProcess.largestTile, " polygons, more than ", np.maxPolys,
                     "; use a smaller tile size"));
-  w.scratch.reset();  // grow to the largest tile seen so carving later stays inside the buffer
+  // Room for the largest tile seen and then some, since carved tiles have more outlines to trace.
+  w.scratch.reset();
+  w.scratch.Reserve(w.scratch.peak() * 2);
 
   w.query = dtAllocNavMeshQuery();
   if (!w.query || dtStatusFailed(w.query->init(w.mesh, kQueryNodes))) return fail("query initialisation");

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/reflect/Instantiate.h"
+
+namespace ih {
+namespace {
+
+enum class UnitMode { Idle, Guard, Chase };
+IH_ENUM(UnitMode, {{"Idle", 0}, {"Guard", 1}, {"Chase", 2}});
+
+struct WaveDef {
+  int count = 0;
+  float delay = 0.25f;
+};
+IH_RECORD(WaveDef) {
+  t.Field("count", &WaveDef::count);
+  t.Field("delay", &WaveDef::delay);
+}
+
+class TestConfig : public AssetRecord {
+ public:
+  float speed = 1;
+  Ref<GameObject> spawn;
+  AnimationCurve curve;
+  std::vector<WaveDef> waves;
+};
+IH_ASSET(TestConfig, AssetRecord) {
+  t.Field("speed", &TestConfig::speed);
+  t.Field("spawn", &TestConfig::spawn);
+  t.Field("curve", &TestConfig::curve);
+  t.Field("waves", &TestConfig::waves);
+}
+
+class TestUnit : public Behaviour {
+ public:
+  float energy = 1;
+  Ref<TestUnit> turret;
+  Ref<Transform> muzzle;
+  Ref<GameObject> shell;
+  Ref<TestConfig> config;
+  Color tint = Color::white();
+  std::vector<Vector3> waypoints;
+  UnitMode mode = UnitMode::Idle;
+};
+IH_COMPONENT(TestUnit, Behaviour) {
+  t.Field("energy", &TestUnit::energy);
+  t.Field("turret", &TestUnit::turret);
+  t.Field("muzzle", &TestUnit::muzzle);
+  t.Field("shell", &TestUnit::shell);
+  t.Field("config", &TestUnit::config);
+  t.Field("tint", &TestUnit::tint);
+  t.Field("waypoints", &TestUnit::waypoints);
+  t.Field("mode", &TestUnit::mode);
+}
+
+const std::filesystem::path kData = std::filesystem::path(IH_SOURCE_DIR) / "engine/assets/testdata";
+
+class AssetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Resources::SetRoot(kData / "good");
+    Log::SetConsole(false);
+  }
+  void TearDown() override { Log::SetConsole(true); }
+  World world;
+};
+
+TEST_F(AssetsTest, TemplateWithChildrenComponentRefsAndAssetRefsLoads) {
+  auto* tank = Resources::Load<GameObject>("templates/Tank");
+  ASSERT_NE(tank, nullptr);
+  EXPECT_TRUE(tank->isTemplate());
+  EXPECT_EQ(tank->name(), "Tank");
+  EXPECT_EQ(tank->tag(), "Enemy");
+  EXPECT_EQ(tank->layer(), 3);
+  auto* unit = tank->GetComponent<TestUnit>();
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->energy, 5);
+  Transform* turret = tank->transform().Find("Hull/Turret");
+  ASSERT_NE(turret, nullptr);
+  EXPECT_EQ(unit->turret.get(), turret->gameObject().GetComponent<TestUnit>());
+  EXPECT_FALSE(unit->turret->enabled());
+  EXPECT_EQ(unit->muzzle.get(), turret->Find("Muzzle"));
+  EXPECT_FALSE(unit->muzzle->gameObject().activeSelf());
+  EXPECT_EQ(unit->muzzle->localScale(), (Vector3{0.5f, 0.5f, 0.5f}));
+  EXPECT_EQ(unit->shell.get(), Resources::Load<GameObject>("templates/Shell"));
+  ASSERT_TRUE(unit->config);
+  EXPECT_EQ(unit->config->speed, 12.5f);
+  EXPECT_EQ(unit->config->spawn.get(), unit->shell.get()) << "one asset, loaded once";
+  EXPECT_FLOAT_EQ(unit->config->curve.Evaluate(0.5f), 5.f);
+  ASSERT_EQ(unit->config->waves.size(), 2u);
+  EXPECT_EQ(unit->config->waves[1].count, 1);
+  EXPECT_EQ(unit->config->waves[1].delay, 0.25f) << "a field the file leaves out keeps its default";
+  EXPECT_EQ(unit->tint, (Color{1, 128 / 255.f, 0, 1}));
+  EXPECT_EQ(unit->waypoints, (std::vector<Vector3>{{0, 0, 1}, {2, 0, 3}}));
+  EXPECT_EQ(unit->mode, UnitMode::Guard);
+  EXPECT_NEAR(tank->transform().eulerAngles().y, 90.f, 1e-3);
+
+  // The live copy's refs point into the copy; asset refs stay on the shared assets.
+  GameObject* live = Instantiate(*tank);
+  auto* lu = live->GetComponent<TestUnit>();
+  EXPECT_EQ(lu->turret.get(), live->transform().Find("Hull/Turret")->gameObject().GetComponent<TestUnit>());
+  EXPECT_EQ(lu->shell.get(), unit->shell.get());
+}
+
+TEST_F(AssetsTest, SceneRefsReachAcrossRootsAndTheSceneLoadsLive) {
+  ASSERT_TRUE(world.LoadSceneNow("Arena"));
+  GameObject* spawner = world.Find("Spawner");
+  GameObject* target = world.Find("Target");
+  ASSERT_TRUE(spawner && target);
+  EXPECT_FALSE(spawner->isTemplate());
+  auto* su = spawner->GetComponent<TestUnit>();
+  EXPECT_EQ(su->turret.get(), target->GetComponent<TestUnit>());
+  EXPECT_EQ(su->muzzle.get(), target->transform().Find("Aim"));
+  EXPECT_EQ(world.activeScene().name, "Arena");
+}
+
+TEST_F(AssetsTest, BrokenFilesNameTheFileAndTheJsonPath) {
+  Resources::SetRoot(kData / "broken");
+  struct Case {
+    const char* asset;
+    const char* where;
+    const char* what;
+  };
+  Case cases[] = {
+      {"unknown_type", "/components/1/type", "unknown component type 'Flamethrower'"},
+      {"unknown_field", "/components/0/armour", "'TestUnit' has no field 'armour'"},
+      {"wrong_value", "/children/0/components/0/energy", "expected a number, found a string"},
+      {"dangling_ref", "/components/0/muzzle", "no object 'Hull/Nowhere'"},
+      {"missing_asset", "", "DoesNotExist"},
+      {"not_json", "", "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    try {
+      AssetStore::Current().Load(c.asset);
+      ADD_FAILURE() << c.asset << " loaded";
+    } catch (const AssetError& e) {
+      EXPECT_NE(e.file().find(std::string(c.asset) + ".json"), std::string::npos) << e.what();
+      if (*c.where) EXPECT_EQ(e.jsonPath(), c.where) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.what), std::string::npos) << e.what();
+    }
+  }
+  // Through the non-throwing path the game gets null and a logged error.
+  LogCapture cap;
+  EXPECT_EQ(Resources::Load<GameObject>("unknown_field"), nullptr);
+  EXPECT_TRUE(cap.Contains("armour"));
+  EXPECT_EQ(AssetStore::Current().ValidateAll().size(), 6u);
+}
+
+TEST_F(AssetsTest, ValidatingTheGoodFolderFindsNothing) {
+  EXPECT_TRUE(AssetStore::Current().ValidateAll().empty());
+}
+
+TEST_F(AssetsTest, LoadAllListsAFolderByName) {
+  auto all = Resources::LoadAll<GameObject>("templates");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]->name(), "Shell");
+  EXPECT_EQ(all[1]->name(), "Tank");
+}
+
+}  // namespace
+}  // namespace ih

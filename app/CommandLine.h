@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ih {
+
+struct CommandLine {
+  bool help = false;
+  std::string scene;          // replaces the main menu as the scene after boot
+  bool headless = false;      // forced; a run without a display is headless anyway
+  bool autoplay = false;
+  std::optional<double> seconds;  // run clock (frames × 1/60 s), then quit
+  double speed = 0;           // frames per wall second; 0 = as fast as possible
+  bool speedGiven = false;
+  std::optional<uint64_t> seed;
+  std::string dataDir;
+  std::string assetsDir;
+  std::string screenshot;
+  bool validateAssets = false;
+
+  static const char* Usage();
+};
+
+// Parses argv; on a bad argument returns nothing and sets `error`.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+
+}  // namespace ih

@@ -1,0 +1,86 @@
+#include "app/Runner.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/math/Random.h"
+#include "game/Loading.h"
+
+namespace ih {
+
+namespace {
+std::atomic<bool> gStop{false};
+void OnSignal(int) { gStop = true; }
+constexpr double kFrame = 1.0 / 60.0;
+}  // namespace
+
+void RequestStop() { gStop = true; }
+
+int RunGame(const CommandLine& cl) {
+  if (!cl.assetsDir.empty()) Resources::SetRoot(cl.assetsDir);
+
+  if (cl.validateAssets) {
+    World world;
+    auto problems = AssetStore::Current().ValidateAll();
+    for (const std::string& p : problems) Log::Error(p);
+    if (!problems.empty()) {
+      Log::Error(Str(problems.size(), " broken asset file(s) under ", Resources::Root().generic_string()));
+      return 3;
+    }
+    Log::Info(Str("assets OK: ", Resources::Root().generic_string()));
+    return 0;
+  }
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  uint64_t seed = cl.seed ? *cl.seed : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  Random::InitState(seed);
+  Log::Info(Str("seed: ", seed));
+
+  int exitCode = 0;
+  {
+    World world;
+    // Bad data stops the run before anything starts, naming the file and the field.
+    auto problems = AssetStore::Current().ValidateAll();
+    if (!problems.empty()) {
+      for (const std::string& p : problems) Log::Error(p);
+      return 3;
+    }
+    world.AddSceneLoadedListener([](const std::string& name) { Log::Info(Str("scene: ", name)); });
+    if (!cl.scene.empty()) {
+      if (!Resources::Exists("scenes/" + cl.scene)) {
+        Log::Error(Str("no scene named '", cl.scene, "'"));
+        return 2;
+      }
+      Loading::firstScene = cl.scene;
+    }
+    if (!world.LoadSceneNow("Boot")) {
+      Log::Error("the boot scene could not be loaded");
+      return 3;
+    }
+
+    auto wallStart = std::chrono::steady_clock::now();
+    uint64_t frames = 0;
+    while (!gStop && !Application::quitRequested()) {
+      world.Tick(static_cast<float>(kFrame));
+      ++frames;
+      if (cl.seconds && frames * kFrame >= *cl.seconds - 1e-9) break;
+      if (cl.speed > 0) {
+        auto due = wallStart + std::chrono::duration<double>(frames / cl.speed);
+        std::this_thread::sleep_until(due);
+      }
+    }
+    world.SendApplicationQuit();
+    Log::Info(Str("quit after ", frames, " frames (", frames * kFrame, " s)"));
+  }
+  return exitCode;
+}
+
+}  // namespace ih

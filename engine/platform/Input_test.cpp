@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,11 @@ SDL_Event WindowEvent(Uint8 what) {
 
 // Compact form of an event for comparing whole sequences.
 std::string Describe(const InputEvent& e) {
-  auto pos = [&] { return "(" + std::to_string(e.position.x) + "," + std::to_string(e.position.y) + ")"; };
+  auto pos = [&] {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "(%.1f,%.1f)", e.position.x, e.position.y);
+    return std::string(buf);
+  };
   switch (e.type) {
     case InputEventType::PointerDown: return "down " + std::to_string(e.pointerId) + " " + pos();
     case InputEventType::PointerMove:
@@ -68,7 +73,7 @@ std::string Describe(const InputEvent& e) {
   return "?";
 }
 
-std::vector<std::string> Run(InputTranslator& t, const std::vector<SDL_Event>& events) {
+std::vector<std::string> Feed(InputTranslator& t, const std::vector<SDL_Event>& events) {
   std::vector<InputEvent> out;
   for (const SDL_Event& e : events) t.Translate(e, out);
   std::vector<std::string> text;
@@ -81,23 +86,23 @@ using Strings = std::vector<std::string>;
 TEST(InputTranslator, MouseIsPointerZeroInPixelsFromTheBottom) {
   InputTranslator t;
   t.SetSizes(800, 600, 800, 600);
-  EXPECT_EQ(Run(t, {MouseMove(10, 20), MouseButton(SDL_MOUSEBUTTONDOWN, 0, 0), MouseMove(799, 599),
+  EXPECT_EQ(Feed(t, {MouseMove(10, 20), MouseButton(SDL_MOUSEBUTTONDOWN, 0, 0), MouseMove(799, 599),
                     MouseButton(SDL_MOUSEBUTTONUP, 799, 599)}),
-            (Strings{"move 0 (10.500000,579.500000)", "down 0 (0.500000,599.500000)",
-                     "move 0 (799.500000,0.500000) held", "up 0 (799.500000,0.500000)"}));
+            (Strings{"move 0 (10.5,579.5)", "down 0 (0.5,599.5)",
+                     "move 0 (799.5,0.5) held", "up 0 (799.5,0.5)"}));
 }
 
 TEST(InputTranslator, HighDpiScalesWindowUnitsToPixels) {
   InputTranslator t;
   t.SetSizes(640, 360, 1280, 720);
-  EXPECT_EQ(Run(t, {MouseButton(SDL_MOUSEBUTTONDOWN, 100, 50), Finger(SDL_FINGERDOWN, 7, 0.25f, 0.25f)}),
-            (Strings{"down 0 (201.000000,619.000000)", "down 1 (320.000000,540.000000)"}));
+  EXPECT_EQ(Feed(t, {MouseButton(SDL_MOUSEBUTTONDOWN, 100, 50), Finger(SDL_FINGERDOWN, 7, 0.25f, 0.25f)}),
+            (Strings{"down 0 (201.0,619.0)", "down 1 (320.0,540.0)"}));
 }
 
 TEST(InputTranslator, OnlyTheLeftButtonOfARealMouseCounts) {
   InputTranslator t;
   t.SetSizes(100, 100, 100, 100);
-  EXPECT_EQ(Run(t, {MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT),
+  EXPECT_EQ(Feed(t, {MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT),
                     MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
                     MouseMove(6, 6, SDL_TOUCH_MOUSEID), MouseButton(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_MIDDLE),
                     // An up without a down (pressed outside, released over the window) is no click.
@@ -108,18 +113,18 @@ TEST(InputTranslator, OnlyTheLeftButtonOfARealMouseCounts) {
 TEST(InputTranslator, FingersTakeTheLowestFreePointerIds) {
   InputTranslator t;
   t.SetSizes(100, 100, 100, 100);
-  EXPECT_EQ(Run(t, {Finger(SDL_FINGERDOWN, 1001, 0.1f, 0.1f), Finger(SDL_FINGERDOWN, 1002, 0.5f, 0.5f),
+  EXPECT_EQ(Feed(t, {Finger(SDL_FINGERDOWN, 1001, 0.1f, 0.1f), Finger(SDL_FINGERDOWN, 1002, 0.5f, 0.5f),
                     Finger(SDL_FINGERMOTION, 1002, 0.6f, 0.5f), Finger(SDL_FINGERUP, 1001, 0.1f, 0.2f),
                     Finger(SDL_FINGERDOWN, 1003, 0.9f, 0.9f), Finger(SDL_FINGERMOTION, 4242, 0.f, 0.f),
                     Finger(SDL_FINGERUP, 4242, 0.f, 0.f)}),
-            (Strings{"down 1 (10.000000,90.000000)", "down 2 (50.000000,50.000000)",
-                     "move 2 (60.000000,50.000000) held", "up 1 (10.000000,80.000000)",
-                     "down 1 (90.000000,10.000000)"}));
+            (Strings{"down 1 (10.0,90.0)", "down 2 (50.0,50.0)",
+                     "move 2 (60.0,50.0) held", "up 1 (10.0,80.0)",
+                     "down 1 (90.0,10.0)"}));
 }
 
 TEST(InputTranslator, KeysMapAndRepeatsAreDropped) {
   InputTranslator t;
-  EXPECT_EQ(Run(t, {Key(SDL_KEYDOWN, SDLK_w), Key(SDL_KEYDOWN, SDLK_w, 1), Key(SDL_KEYUP, SDLK_w),
+  EXPECT_EQ(Feed(t, {Key(SDL_KEYDOWN, SDLK_w), Key(SDL_KEYDOWN, SDLK_w, 1), Key(SDL_KEYUP, SDLK_w),
                     Key(SDL_KEYDOWN, SDLK_F7), Key(SDL_KEYDOWN, SDLK_KP_ENTER)}),
             (Strings{"key down W", "key up W", "key down Return"}));
 
@@ -143,14 +148,14 @@ TEST(InputTranslator, WindowStateChangesAreReportedOnce) {
   t.Translate(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), out);
   EXPECT_TRUE(out.empty()) << "the size the engine already knows";
   t.SetSizes(1024, 768, 2048, 1536);
-  EXPECT_EQ(Run(t, {WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED),
+  EXPECT_EQ(Feed(t, {WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED),
                     WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_MINIMIZED),
                     WindowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEvent(SDL_WINDOWEVENT_RESTORED),
                     WindowEvent(SDL_WINDOWEVENT_RESTORED), WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}),
             (Strings{"resized 2048x1536", "focus lost", "minimized", "restored", "focus gained"}));
   SDL_Event quit{};
   quit.type = SDL_QUIT;
-  EXPECT_EQ(Run(t, {quit}), Strings{"quit"});
+  EXPECT_EQ(Feed(t, {quit}), Strings{"quit"});
 }
 
 TEST(KeyCodes, NamesRoundTrip) {

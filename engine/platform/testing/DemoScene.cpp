@@ -101,6 +101,8 @@ void DrawUi(UiFrame& ui) {
   // A plain ImGui button in a bare window, positioned in UI coordinates.
   ImVec2 topLeft = ui.ToScreen({kButtonRect.x, kButtonRect.y + kButtonRect.height});
   ImGui::SetNextWindowPos(topLeft);
+  // A fixed size (not auto-resize) so the button shows on the very first frame.
+  ImGui::SetNextWindowSize(ImVec2(kButtonRect.width, kButtonRect.height));
   ImGui::SetNextWindowBgAlpha(0.f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.f);
@@ -108,8 +110,7 @@ void DrawUi(UiFrame& ui) {
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImGui::ColorConvertU32ToFloat4(UiFrame::ToImColor(kButtonColor)));
   ImGui::PushFont(ui.Font(24.f, true));
   ImGui::Begin("demo-button", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_AlwaysAutoResize);
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
   ImGui::Button("PLAY", ImVec2(kButtonRect.width, kButtonRect.height));
   ImGui::End();
   ImGui::PopFont();

@@ -359,7 +359,8 @@ Object* AssetStore::Load(const std::string& path) {
     if (j.is_discarded()) {
       // Parse again with exceptions to get the position of the error.
       try {
-        (void)Json::parse(ReadFile(json), nullptr, true, true);
+        Json again = Json::parse(ReadFile(json), nullptr, true, true);
+        (void)again;
       } catch (const std::exception& e) {
         throw AssetError(file, "", std::string("not valid JSON: ") + e.what());
       }

@@ -137,7 +137,9 @@ TEST_F(AssetsTest, BrokenFilesNameTheFileAndTheJsonPath) {
       ADD_FAILURE() << c.asset << " loaded";
     } catch (const AssetError& e) {
       EXPECT_NE(e.file().find(std::string(c.asset) + ".json"), std::string::npos) << e.what();
-      if (*c.where) EXPECT_EQ(e.jsonPath(), c.where) << e.what();
+      if (*c.where) {
+        EXPECT_EQ(e.jsonPath(), c.where) << e.what();
+      }
       EXPECT_NE(std::string(e.what()).find(c.what), std::string::npos) << e.what();
     }
   }

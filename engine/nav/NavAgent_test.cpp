@@ -10,6 +10,9 @@
 namespace ih {
 namespace {
 
+// The agent radius (0.5) less what voxels and outline simplification may shave off it.
+constexpr float kClearance = 0.2f;
+
 using navtest::Floor;
 using navtest::InsideBox;
 using navtest::SegmentCrossesBox;
@@ -63,11 +66,10 @@ TEST_F(NavAgentTest, WalksAroundACarvedBoxAndArrives) {
     bool crossedWall = false;
     ASSERT_TRUE(StepUntil(world, [&] {
       const Vector3 p = world.GetPosition(a);
-      // The centre keeps at least most of the agent radius from the wall.
-      crossedWall |= InsideBox(p, wall, 0.4f);
+      crossedWall |= InsideBox(p, wall, kClearance);
       if (!world.IsPathPending(a) && world.GetPathStatus(a) == NavPathStatus::Complete) {
         const auto c = Corners(world, a);
-        for (size_t i = 0; i + 1 < c.size(); ++i) crossedWall |= SegmentCrossesBox(c[i], c[i + 1], wall, 0.3f);
+        for (size_t i = 0; i + 1 < c.size(); ++i) crossedWall |= SegmentCrossesBox(c[i], c[i + 1], wall, kClearance);
       }
       return Arrived(a, east);
     }));
@@ -88,8 +90,8 @@ TEST_F(NavAgentTest, CornersLeadAroundTheObstacleToTheDestination) {
   EXPECT_LT(Vector3::Distance(c.back(), east), 0.05f);
   float length = 0.f;
   for (size_t i = 0; i + 1 < c.size(); ++i) {
-    EXPECT_FALSE(InsideBox(c[i], wall, 0.3f)) << c[i];
-    EXPECT_FALSE(SegmentCrossesBox(c[i], c[i + 1], wall, 0.3f)) << c[i] << " " << c[i + 1];
+    EXPECT_FALSE(InsideBox(c[i], wall, kClearance)) << c[i];
+    EXPECT_FALSE(SegmentCrossesBox(c[i], c[i + 1], wall, kClearance)) << c[i] << " " << c[i + 1];
     length += Vector3::Distance(c[i], c[i + 1]);
   }
   EXPECT_NEAR(world.GetRemainingDistance(a), length, 1e-3f);

@@ -6,8 +6,10 @@
 #include <recastnavigation/Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <cstdarg>
+#include <memory>
+#include <thread>
 
 #include "engine/core/Log.h"
 
@@ -297,18 +299,37 @@ bool BuildNavLayers(const NavBuildInput& in, const NavBuildSettings& s, dtTileCa
   const auto walkBuckets = BucketTriangles(g.verts, g.walkTris, bmin, tileWidth, borderWidth, out.tilesX, out.tilesZ);
   const auto solidBuckets = BucketTriangles(g.verts, g.solidTris, bmin, tileWidth, borderWidth, out.tilesX, out.tilesZ);
 
-  RecastLog ctx;
-  for (int ty = 0; ty < out.tilesZ; ++ty) {
-    for (int tx = 0; tx < out.tilesX; ++tx) {
-      const size_t b = static_cast<size_t>(ty) * out.tilesX + tx;
-      if (walkBuckets[b].empty()) continue;
+  // Tiles are independent, so they voxelise in parallel; the results are gathered in tile order, which
+  // keeps the build identical whatever the thread count.
+  const int ntiles = out.tilesX * out.tilesZ;
+  std::vector<std::vector<NavTileLayer>> perTile(static_cast<size_t>(ntiles));
+  std::vector<char> failed(static_cast<size_t>(ntiles), 0);
+  std::atomic<int> next{0};
+  auto work = [&] {
+    RecastLog ctx;
+    for (int b; (b = next.fetch_add(1)) < ntiles;) {
+      const size_t bi = static_cast<size_t>(b);
+      if (walkBuckets[bi].empty()) continue;
+      const int tx = b % out.tilesX, ty = b / out.tilesX;
       const float tmin[3] = {bmin.x + tx * tileWidth - borderWidth, bmin.y, bmin.z + ty * tileWidth - borderWidth};
       const float tmax[3] = {bmin.x + (tx + 1) * tileWidth + borderWidth, bmax.y,
                              bmin.z + (ty + 1) * tileWidth + borderWidth};
-      if (!BuildTile(&ctx, g, walkBuckets[b], solidBuckets[b], tc, tmin, tmax, tx, ty, comp, out.layers))
-        return fail(Str("voxelising tile (", tx, ", ", ty, ") failed"));
+      failed[bi] = !BuildTile(&ctx, g, walkBuckets[bi], solidBuckets[bi], tc, tmin, tmax, tx, ty, comp, perTile[bi]);
     }
+  };
+  const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::min(8, ntiles));
+  std::vector<std::thread> pool;
+  for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+
+  int firstFailed = -1;
+  for (int b = 0; b < ntiles; ++b) {
+    for (const NavTileLayer& l : perTile[static_cast<size_t>(b)]) out.layers.push_back(l);
+    if (failed[static_cast<size_t>(b)] && firstFailed < 0) firstFailed = b;
   }
+  if (firstFailed >= 0)
+    return fail(Str("voxelising tile (", firstFailed % out.tilesX, ", ", firstFailed / out.tilesX, ") failed"));
   if (out.layers.empty()) return fail("nothing is walkable");
   return true;
 }

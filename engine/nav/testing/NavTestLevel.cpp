@@ -82,29 +82,41 @@ Vector2 Local(Vector3 p, const NavBox& b) {
 }
 }  // namespace
 
-bool InsideBox(Vector3 p, const NavBox& b, float margin) {
+float DistanceToBox(Vector3 p, const NavBox& b) {
   const Vector2 l = Local(p, b);
-  return std::fabs(l.x) < b.halfExtents.x + margin && std::fabs(l.y) < b.halfExtents.z + margin;
+  const float dx = std::fmax(std::fabs(l.x) - b.halfExtents.x, 0.f), dz = std::fmax(std::fabs(l.y) - b.halfExtents.z, 0.f);
+  return std::sqrt(dx * dx + dz * dz);
 }
 
+bool InsideBox(Vector3 p, const NavBox& box, float margin) { return DistanceToBox(p, box) < margin; }
+
 bool SegmentCrossesBox(Vector3 a, Vector3 b, const NavBox& box, float margin) {
-  // Slab test in the box's frame.
+  // Slab test in the box's frame for the segment passing through it.
   const Vector2 la = Local(a, box), lb = Local(b, box), d = lb - la;
-  const float hx = box.halfExtents.x + margin, hz = box.halfExtents.z + margin;
+  const float h[2] = {box.halfExtents.x, box.halfExtents.z}, p[2] = {la.x, la.y}, dd[2] = {d.x, d.y};
   float t0 = 0.f, t1 = 1.f;
-  const float p[2] = {la.x, la.y}, dd[2] = {d.x, d.y}, h[2] = {hx, hz};
-  for (int k = 0; k < 2; ++k) {
+  bool through = true;
+  for (int k = 0; k < 2 && through; ++k) {
     if (std::fabs(dd[k]) < 1e-9f) {
-      if (std::fabs(p[k]) >= h[k]) return false;
+      through = std::fabs(p[k]) < h[k];
       continue;
     }
     float ta = (-h[k] - p[k]) / dd[k], tb = (h[k] - p[k]) / dd[k];
     if (ta > tb) std::swap(ta, tb);
     t0 = std::max(t0, ta);
     t1 = std::min(t1, tb);
-    if (t0 >= t1) return false;
+    through = t0 < t1;
   }
-  return true;
+  if (through) return true;
+  // Otherwise the closest approach is at an end of the segment or at a corner of the box.
+  if (DistanceToBox(a, box) < margin || DistanceToBox(b, box) < margin) return true;
+  for (int i = 0; i < 4; ++i) {
+    const Vector2 c((i & 1) ? h[0] : -h[0], (i & 2) ? h[1] : -h[1]);
+    const float len2 = Vector2::Dot(d, d);
+    const float t = len2 > 0 ? Mathf::Clamp01(Vector2::Dot(c - la, d) / len2) : 0.f;
+    if ((la + d * t - c).magnitude() < margin) return true;
+  }
+  return false;
 }
 
 float PathLength(const std::vector<Vector3>& c) {

@@ -31,7 +31,8 @@ NavBuildSettings Settings();
 // Steps the world at the fixed step until `done` holds; false when it never did.
 bool StepUntil(NavWorld& world, const std::function<bool()>& done, int maxSteps = 2000, float dt = 0.02f);
 
-// Whether a point or a segment touches a yawed rectangle on the xz plane grown by `margin`.
+// Distances on the xz plane to a box's yawed footprint: whether a point or segment comes within `margin`.
+float DistanceToBox(Vector3 p, const NavBox& box);
 bool InsideBox(Vector3 p, const NavBox& box, float margin);
 bool SegmentCrossesBox(Vector3 a, Vector3 b, const NavBox& box, float margin);
 

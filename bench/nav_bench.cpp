@@ -1,0 +1,224 @@
+// Navigation: mesh build time for a 200 x 200 level, and the cost of a crowd frame through NavWorld
+// against the same frame done directly on a Detour crowd over the same mesh.
+#include <benchmark/benchmark.h>
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/nav/NavWorld.h"
+
+using namespace ih;
+
+namespace {
+
+constexpr int kAgents = 300;
+constexpr int kTargets = 10;
+constexpr float kStep = 0.02f;
+
+struct Level {
+  std::vector<Vector3> vertices;
+  std::vector<int> indices;
+  std::vector<NavBox> boxes;
+  NavBuildInput Input() const {
+    NavBuildInput in;
+    in.vertices = vertices;
+    in.indices = indices;
+    in.obstacleBoxes = boxes;
+    return in;
+  }
+};
+
+// A 200 x 200 floor, 10 x 10 quads, with a 6 x 6 grid of turned crates and walls.
+Level MakeLevel() {
+  Level l;
+  const int n = 10;
+  const float size = 200.f, cell = size / n;
+  for (int z = 0; z <= n; ++z)
+    for (int x = 0; x <= n; ++x) l.vertices.push_back({-100.f + x * cell, 0.f, -100.f + z * cell});
+  for (int z = 0; z < n; ++z) {
+    for (int x = 0; x < n; ++x) {
+      const int i = z * (n + 1) + x;
+      l.indices.insert(l.indices.end(), {i, i + n + 1, i + n + 2, i, i + n + 2, i + 1});
+    }
+  }
+  for (int z = 0; z < 6; ++z) {
+    for (int x = 0; x < 6; ++x) {
+      const int k = z * 6 + x;
+      const Vector3 half = (k % 3 == 0) ? Vector3(1, 1.5f, 8) : Vector3(2.5f, 1.5f, 2.5f);
+      l.boxes.push_back({{-75.f + x * 30, 1.5f, -75.f + z * 30}, half, static_cast<float>((k * 37) % 180)});
+    }
+  }
+  return l;
+}
+
+Vector3 TargetAt(int t, float time) {
+  const float a = 0.3f + 0.05f * t, b = 0.23f + 0.04f * t;
+  return {85.f * std::sin(a * time + t), 0.f, 85.f * std::cos(b * time + 2.f * t)};
+}
+// Each agent chases its target from its own side of a ring, as a squad would.
+Vector3 Slot(int i) {
+  const float angle = i * 2.399963f;
+  return {std::cos(angle) * (2.f + (i % 5)), 0.f, std::sin(angle) * (2.f + (i % 5))};
+}
+
+NavAgentParams AgentParams() {
+  NavAgentParams p;
+  p.radius = 0.5f;
+  p.speed = 3.5f;
+  p.acceleration = 8.f;
+  p.separation = 1.f;
+  return p;
+}
+
+// The same agents driven straight through Detour, with the retargeting NavWorld does.
+class RawCrowd {
+ public:
+  RawCrowd(const dtNavMesh* mesh, const std::vector<Vector3>& starts) {
+    crowd_ = dtAllocCrowd();
+    crowd_->init(512, 2.f, const_cast<dtNavMesh*>(mesh));
+    crowd_->getEditableFilter(0)->setIncludeFlags(1);
+    dtObstacleAvoidanceParams oa = *crowd_->getObstacleAvoidanceParams(0);
+    oa.velBias = 0.5f;
+    oa.adaptiveDivs = 5;
+    oa.adaptiveRings = 2;
+    oa.adaptiveDepth = 2;
+    crowd_->setObstacleAvoidanceParams(0, &oa);
+    query_ = dtAllocNavMeshQuery();
+    query_->init(mesh, 8192);
+    filter_.setIncludeFlags(1);
+    const NavAgentParams np = AgentParams();
+    dtCrowdAgentParams p{};
+    p.radius = np.radius;
+    p.height = np.height;
+    p.maxAcceleration = np.acceleration;
+    p.maxSpeed = np.speed;
+    p.collisionQueryRange = np.radius * 12.f;
+    p.pathOptimizationRange = np.radius * 30.f;
+    p.separationWeight = np.separation;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    for (const Vector3& s : starts) crowd_->addAgent(&s.x, &p);
+    drift_.assign(starts.size(), 0.f);
+  }
+  ~RawCrowd() {
+    dtFreeNavMeshQuery(query_);
+    dtFreeCrowd(crowd_);
+  }
+
+  void SetDestination(int i, Vector3 target) {
+    const float ext[3] = {2, 2, 2};
+    dtPolyRef ref = 0;
+    float pos[3];
+    if (dtStatusFailed(query_->findNearestPoly(&target.x, ext, &filter_, &ref, pos)) || !ref) return;
+    dtCrowdAgent& ag = *crowd_->getEditableAgent(i);
+    const float budget = std::fmax(1.f, 0.25f * dtVdist(ag.npos, pos));
+    const float moved = dtVdist(ag.targetPos, pos);
+    if (ag.targetState == DT_CROWDAGENT_TARGET_VALID && ag.corridor.getLastPoly() == ag.targetRef &&
+        drift_[i] + moved <= budget && ag.corridor.moveTargetPosition(pos, query_, &filter_) &&
+        dtVdist2DSqr(ag.corridor.getTarget(), pos) < 1e-4f) {
+      ag.targetRef = ag.corridor.getLastPoly();
+      dtVcopy(ag.targetPos, pos);
+      drift_[i] += moved;
+      return;
+    }
+    const bool inFlight = ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+                          ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+    if (inFlight && drift_[i] + moved <= budget) return;  // NavWorld attaches it when the search lands
+    crowd_->requestMoveTarget(i, ref, pos);
+    drift_[i] = 0.f;
+  }
+  void Update(float dt) { crowd_->update(dt, nullptr); }
+
+ private:
+  dtCrowd* crowd_ = nullptr;
+  dtNavMeshQuery* query_ = nullptr;
+  dtQueryFilter filter_;
+  std::vector<float> drift_;
+};
+
+void BM_NavBuild200(benchmark::State& state) {
+  Log::SetConsole(false);
+  const Level level = MakeLevel();
+  NavWorld world;
+  for (auto _ : state) {
+    if (!world.Build(level.Input())) state.SkipWithError("build failed");
+  }
+  state.counters["tiles"] = static_cast<double>(world.detourMesh()->getMaxTiles());
+}
+BENCHMARK(BM_NavBuild200)->Unit(benchmark::kMillisecond);
+
+void BM_CrowdFrame300(benchmark::State& state) {
+  Log::SetConsole(false);
+  const Level level = MakeLevel();
+  NavWorld world;
+  if (!world.Build(level.Input())) {
+    state.SkipWithError("build failed");
+    return;
+  }
+  std::vector<NavAgentId> ids;
+  std::vector<Vector3> starts;
+  for (int k = 0; static_cast<int>(ids.size()) < kAgents && k < 4 * kAgents; ++k) {
+    const Vector3 p(-95.f + (k % 25) * 7.9f, 0.f, -95.f + (k / 25) * 7.9f * 1.3f);
+    if (NavAgentId id = world.AddAgent(p, AgentParams())) {
+      ids.push_back(id);
+      starts.push_back(world.GetPosition(id));
+    }
+  }
+  RawCrowd raw(world.detourMesh(), starts);
+  const int n = static_cast<int>(ids.size());
+
+  using Clock = std::chrono::steady_clock;
+  double navFrame = 0, navUpdate = 0, rawFrame = 0, rawUpdate = 0;
+  int frames = 0;
+  float time = 0.f;
+  auto frame = [&](bool timed) {
+    Vector3 targets[kTargets];
+    for (int t = 0; t < kTargets; ++t) targets[t] = TargetAt(t, time);
+    time += kStep;
+
+    const auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) world.SetDestination(ids[i], targets[i % kTargets] + Slot(i));
+    const auto t1 = Clock::now();
+    world.Update(kStep);
+    const auto t2 = Clock::now();
+    for (int i = 0; i < n; ++i) raw.SetDestination(i, targets[i % kTargets] + Slot(i));
+    const auto t3 = Clock::now();
+    raw.Update(kStep);
+    const auto t4 = Clock::now();
+    if (!timed) return std::chrono::duration<double>(t2 - t0).count();
+    navFrame += std::chrono::duration<double>(t2 - t0).count();
+    navUpdate += std::chrono::duration<double>(t2 - t1).count();
+    rawFrame += std::chrono::duration<double>(t4 - t2).count();
+    rawUpdate += std::chrono::duration<double>(t4 - t3).count();
+    ++frames;
+    return std::chrono::duration<double>(t2 - t0).count();
+  };
+  for (int i = 0; i < 250; ++i) frame(false);  // paths found, squads formed
+
+  for (auto _ : state) state.SetIterationTime(frame(true));
+
+  int moving = 0, pending = 0;
+  for (NavAgentId id : ids) {
+    moving += world.GetVelocity(id).magnitude() > 0.5f;
+    pending += world.IsPathPending(id);
+  }
+  state.counters["agents"] = n;
+  state.counters["moving"] = moving;
+  state.counters["pending"] = pending;
+  state.counters["navworld_frame_us"] = navFrame / frames * 1e6;
+  state.counters["dtcrowd_frame_us"] = rawFrame / frames * 1e6;
+  state.counters["frame_ratio"] = navFrame / rawFrame;
+  state.counters["navworld_update_us"] = navUpdate / frames * 1e6;
+  state.counters["dtcrowd_update_us"] = rawUpdate / frames * 1e6;
+  state.counters["update_ratio"] = navUpdate / rawUpdate;
+}
+BENCHMARK(BM_CrowdFrame300)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -113,7 +113,7 @@ Component* ReadComponent(const Json& j, GameObject& go, ReadContext& ctx) {
     if (k == "type") continue;
     ScopedPath p(ctx, k);
     if (k == "enabled") {
-      auto* b = dynamic_cast<Behaviour*>(c);
+      auto* b = (c)->AsBehaviour();
       if (!b) ctx.Fail("'" + typeName + "' has no enabled flag");
       if (!it.value().is_boolean()) ctx.Fail("expected true or false");
       b->set_enabled(it.value().get<bool>());

@@ -12,6 +12,8 @@ class Collider;
 struct Collision;
 
 // Something attached to a game object.
+class Behaviour;
+
 class Component : public Object {
  public:
   GameObject& gameObject() const { return *gameObject_; }
@@ -31,9 +33,13 @@ class Component : public Object {
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
   bool awoken() const { return awoken_; }
+  // Cheaper than a dynamic_cast on the paths every object creation and destruction takes.
+  Behaviour* AsBehaviour();
+  const Behaviour* AsBehaviour() const;
 
  protected:
   Component() = default;
+  bool isBehaviour_ = false;
 
  private:
   friend class GameObject;
@@ -46,6 +52,7 @@ class Component : public Object {
 // A component with an enabled flag and the engine's callbacks. Game classes override only what they use.
 class Behaviour : public Component {
  public:
+  Behaviour() { isBehaviour_ = true; }
   bool enabled() const { return enabled_; }
   void set_enabled(bool e);
   // Enabled and its object is active in the hierarchy.
@@ -54,9 +61,9 @@ class Behaviour : public Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() { wantsFixedUpdate_ = false; }
-  virtual void Update() { wantsUpdate_ = false; }
-  virtual void LateUpdate() { wantsLateUpdate_ = false; }
+  virtual void FixedUpdate() { wantsFixedUpdate_ = false, ++unwantedCallbacks_; }
+  virtual void Update() { wantsUpdate_ = false, ++unwantedCallbacks_; }
+  virtual void LateUpdate() { wantsLateUpdate_ = false, ++unwantedCallbacks_; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider&) {}
@@ -81,11 +88,21 @@ class Behaviour : public Component {
   bool enabled_ = true;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
-  int32_t listIndex_ = -1;      // slot in the world's behaviour list
+  int32_t listIndex_ = -1;      // slots in the world's lists: all behaviours, then per callback
+  int32_t fixedIndex_ = -1;
+  int32_t updateIndex_ = -1;
+  int32_t lateIndex_ = -1;
+  int32_t pendingIndex_ = -1;   // slot in the world's list of behaviours waiting for Start
   // Cleared by the base implementations, so the frame loop stops calling callbacks nobody overrides.
   bool wantsFixedUpdate_ = true;
   bool wantsUpdate_ = true;
   bool wantsLateUpdate_ = true;
+  static inline uint64_t unwantedCallbacks_ = 0;  // the world compacts its lists when this moves
 };
+
+inline Behaviour* Component::AsBehaviour() { return isBehaviour_ ? static_cast<Behaviour*>(this) : nullptr; }
+inline const Behaviour* Component::AsBehaviour() const {
+  return isBehaviour_ ? static_cast<const Behaviour*>(this) : nullptr;
+}
 
 }  // namespace ih

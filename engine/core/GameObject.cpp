@@ -63,10 +63,10 @@ void GameObject::AttachComponent(Component* c, bool wake) {
   c->gameObject_ = this;
   components_.push_back(c);
   if (template_) return;
-  if (auto* b = dynamic_cast<Behaviour*>(c)) World::Current().RegisterBehaviour(b);
+  if (auto* b = (c)->AsBehaviour()) World::Current().RegisterBehaviour(b);
   if (wake && activeInHierarchy_) {
     c->awoken_ = true;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = (c)->AsBehaviour()) {
       b->Awake();
       if (b->enabled_ && activeInHierarchy_ && !b->enabledCalled_) World::Current().OnBehaviourEnabled(*b);
     }

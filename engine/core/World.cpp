@@ -28,6 +28,12 @@ inline void Guarded(Behaviour* b, const char* what, F&& f) {
 }
 }  // namespace
 
+void DeleteTemplateTree(GameObject* root) {
+  std::vector<Transform*> kids = root->transform().children();
+  for (Transform* k : kids) DeleteTemplateTree(&k->gameObject());
+  delete root;
+}
+
 void RegisterWorldSystem(SystemRegistration r) { SystemRegistry().push_back(std::move(r)); }
 
 void Time::Reset() {
@@ -61,7 +67,11 @@ World::~World() {
   routines_.StopEverything();
   destroyQueue_.clear();
   while (!systems_.empty()) systems_.pop_back();
+  for (GameObject* t : keptTemplates_) DeleteTemplateTree(t);
   behaviours_.clear();
+  fixedList_.clear();
+  updateList_.clear();
+  lateList_.clear();
   pendingStart_.clear();
   if (current_ == this) current_ = previous_;
 }
@@ -112,6 +122,13 @@ void World::UnlinkLive(GameObject* go) {
 void World::RegisterBehaviour(Behaviour* b) {
   b->listIndex_ = static_cast<int32_t>(behaviours_.size());
   behaviours_.push_back(b);
+  b->fixedIndex_ = static_cast<int32_t>(fixedList_.size());
+  fixedList_.push_back(b);
+  b->updateIndex_ = static_cast<int32_t>(updateList_.size());
+  updateList_.push_back(b);
+  b->lateIndex_ = static_cast<int32_t>(lateList_.size());
+  lateList_.push_back(b);
+  b->pendingIndex_ = static_cast<int32_t>(pendingStart_.size());
   pendingStart_.push_back(b);
 }
 
@@ -134,7 +151,7 @@ void World::WakeTree(GameObject& root) {
     Component* c = root.components_[i];
     if (c->awoken_) continue;
     c->awoken_ = true;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = (c)->AsBehaviour()) {
       Guarded(b, "Awake", [&] { b->Awake(); });
       if (b->enabled_ && root.activeInHierarchy()) OnBehaviourEnabled(*b);
     }
@@ -146,7 +163,7 @@ void World::WakeTree(GameObject& root) {
 void World::OnActivated(GameObject& go) {
   for (size_t i = 0; i < go.components_.size(); ++i) {
     Component* c = go.components_[i];
-    auto* b = dynamic_cast<Behaviour*>(c);
+    auto* b = (c)->AsBehaviour();
     if (!c->awoken_) {
       c->awoken_ = true;
       if (b) Guarded(b, "Awake", [&] { b->Awake(); });
@@ -157,7 +174,7 @@ void World::OnActivated(GameObject& go) {
 
 void World::OnDeactivated(GameObject& go) {
   for (Component* c : go.components_) {
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = (c)->AsBehaviour()) {
       OnBehaviourDisabled(*b);
       routines_.StopAll(b);
     }
@@ -218,17 +235,48 @@ void World::DisableTree(GameObject& go) {
 
 void World::DestroyComponentNow(Component* c) {
   GameObject& go = c->gameObject();
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  if (auto* b = (c)->AsBehaviour()) {
     OnBehaviourDisabled(*b);
     routines_.StopAll(b);
     if (b->awoken_) Guarded(b, "OnDestroy", [&] { b->OnDestroy(); });
-    if (b->listIndex_ >= 0 && static_cast<size_t>(b->listIndex_) < behaviours_.size() &&
-        behaviours_[b->listIndex_] == b)
-      behaviours_[b->listIndex_] = nullptr;
-    if (!b->started_) std::replace(pendingStart_.begin(), pendingStart_.end(), b, static_cast<Behaviour*>(nullptr));
-    listsDirty_ = true;
+    Unlist(b);
   }
   go.RemoveComponent(c);
+}
+
+namespace {
+void ClearSlot(std::vector<Behaviour*>& list, int32_t& index, Behaviour* b) {
+  if (index >= 0 && static_cast<size_t>(index) < list.size() && list[index] == b) list[index] = nullptr;
+  index = -1;
+}
+// Drops removed entries and those `keep` rejects, keeping order, and rewrites the stored slots.
+template <typename Keep>
+void CompactList(std::vector<Behaviour*>& list, int32_t Behaviour::*index, Keep keep) {
+  size_t w = 0;
+  for (size_t r = 0; r < list.size(); ++r) {
+    Behaviour* b = list[r];
+    if (!b) continue;
+    if (!keep(b)) {
+      b->*index = -1;
+      continue;
+    }
+    b->*index = static_cast<int32_t>(w);
+    list[w++] = b;
+  }
+  list.resize(w);
+}
+}  // namespace
+
+void World::Unlist(Behaviour* b) {
+  ClearSlot(behaviours_, b->listIndex_, b);
+  ClearSlot(fixedList_, b->fixedIndex_, b);
+  ClearSlot(updateList_, b->updateIndex_, b);
+  ClearSlot(lateList_, b->lateIndex_, b);
+  if (b->pendingIndex_ >= 0 && static_cast<size_t>(b->pendingIndex_) < pendingStart_.size() &&
+      pendingStart_[b->pendingIndex_] == b)
+    pendingStart_[b->pendingIndex_] = nullptr;
+  b->listIndex_ = b->pendingIndex_ = -1;
+  ++removedSinceCompact_;
 }
 
 void World::DestroyNow(GameObject* go) {
@@ -245,7 +293,7 @@ void World::DestroyNow(GameObject* go) {
   for (GameObject* g : order) {
     g->destroyScheduled_ = true;
     for (size_t i = 0; i < g->components_.size(); ++i) {
-      if (auto* b = dynamic_cast<Behaviour*>(g->components_[i])) {
+      if (auto* b = (g->components_[i])->AsBehaviour()) {
         routines_.StopAll(b);
         if (b->awoken_) Guarded(b, "OnDestroy", [&] { b->OnDestroy(); });
       }
@@ -259,13 +307,9 @@ void World::DestroyNow(GameObject* go) {
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     GameObject* g = *it;
     for (Component* c : g->components_) {
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      if (auto* b = (c)->AsBehaviour()) {
         routines_.StopAll(b);
-        if (b->listIndex_ >= 0 && static_cast<size_t>(b->listIndex_) < behaviours_.size() &&
-            behaviours_[b->listIndex_] == b)
-          behaviours_[b->listIndex_] = nullptr;
-        if (!b->started_)
-          std::replace(pendingStart_.begin(), pendingStart_.end(), b, static_cast<Behaviour*>(nullptr));
+        Unlist(b);
       }
     }
     UnlinkLive(g);
@@ -275,7 +319,6 @@ void World::DestroyNow(GameObject* go) {
     g->transform().children_.clear();
     delete g;
   }
-  listsDirty_ = true;
 }
 
 void World::ProcessDestroyQueue() {
@@ -354,18 +397,22 @@ void World::RunStarts() {
     }
     if (!b->isActiveAndEnabled()) continue;
     pendingStart_[i] = nullptr;
+    b->pendingIndex_ = -1;
     any = true;
     b->started_ = true;
     Guarded(b, "Start", [&] { b->Start(); });
   }
-  if (any) std::erase(pendingStart_, nullptr);
+  if (any) {
+    std::erase(pendingStart_, nullptr);
+    for (size_t i = 0; i < pendingStart_.size(); ++i) pendingStart_[i]->pendingIndex_ = static_cast<int32_t>(i);
+  }
 }
 
 void World::FixedStep() {
   RunStarts();
-  const size_t n = behaviours_.size();
+  const size_t n = fixedList_.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = fixedList_[i];
     if (b && b->started_ && b->wantsFixedUpdate_ && b->isActiveAndEnabled())
       Guarded(b, "FixedUpdate", [&] { b->FixedUpdate(); });
   }
@@ -401,16 +448,16 @@ void World::Tick(float frameSeconds) {
 
   // 3. frame callbacks
   RunStarts();
-  size_t n = behaviours_.size();
+  size_t n = updateList_.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = updateList_[i];
     if (b && b->started_ && b->wantsUpdate_ && b->isActiveAndEnabled()) Guarded(b, "Update", [&] { b->Update(); });
   }
   routines_.Run(RoutinePass::Update);
   for (auto& s : systems_) s.second->OnAfterUpdateRoutines();
-  n = behaviours_.size();
+  n = lateList_.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = lateList_[i];
     if (b && b->started_ && b->wantsLateUpdate_ && b->isActiveAndEnabled())
       Guarded(b, "LateUpdate", [&] { b->LateUpdate(); });
   }
@@ -427,16 +474,21 @@ void World::Tick(float frameSeconds) {
 }
 
 void World::CompactLists() {
-  if (!listsDirty_) return;
-  listsDirty_ = false;
-  size_t w = 0;
-  for (size_t r = 0; r < behaviours_.size(); ++r) {
-    if (Behaviour* b = behaviours_[r]) {
-      b->listIndex_ = static_cast<int32_t>(w);
-      behaviours_[w++] = b;
-    }
+  // Classes that do not override a callback found out on their first call; drop them from its list.
+  // Removed entries are only holes the loops skip; squeeze them out once they are a quarter of a list.
+  bool manyHoles = removedSinceCompact_ > 64 && removedSinceCompact_ * 4 > behaviours_.size();
+  if (Behaviour::unwantedCallbacks_ != unwantedSeen_ || manyHoles) {
+    removedSinceCompact_ = 0;
+    unwantedSeen_ = Behaviour::unwantedCallbacks_;
+    CompactLists_();
   }
-  behaviours_.resize(w);
+}
+
+void World::CompactLists_() {
+  CompactList(fixedList_, &Behaviour::fixedIndex_, [](Behaviour* b) { return b->wantsFixedUpdate_; });
+  CompactList(updateList_, &Behaviour::updateIndex_, [](Behaviour* b) { return b->wantsUpdate_; });
+  CompactList(lateList_, &Behaviour::lateIndex_, [](Behaviour* b) { return b->wantsLateUpdate_; });
+  CompactList(behaviours_, &Behaviour::listIndex_, [](Behaviour*) { return true; });
 }
 
 // ---- scenes -------------------------------------------------------------------------------------

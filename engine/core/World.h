@@ -38,6 +38,8 @@ struct SystemRegistration {
   std::function<std::unique_ptr<WorldSystem>(World&)> make;
 };
 void RegisterWorldSystem(SystemRegistration r);
+// Deletes a template and its children (templates are not owned by the world).
+void DeleteTemplateTree(GameObject* root);
 
 class Scene {
  public:
@@ -121,6 +123,9 @@ class World {
   // Work handed over from other threads; runs at the start of the next frame on the main thread.
   void PostToMainThread(std::function<void()> fn);
 
+  // Objects the world deletes when it goes (templates made in code by tests and benchmarks).
+  void KeepTemplateForTest(GameObject* templateRoot) { keptTemplates_.push_back(templateRoot); }
+
   // Behaviour whose callback is running (for diagnostics).
   const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
 
@@ -132,9 +137,13 @@ class World {
   void ProcessDestroyQueue();
   void DestroyNow(GameObject* go);
   void DestroyComponentNow(Component* c);
+  void Unlist(Behaviour* b);
   void DisableTree(GameObject& go);
   void UnlinkLive(GameObject* go);
   void CompactLists();
+  void CompactLists_();
+  uint64_t unwantedSeen_ = 0;
+  size_t removedSinceCompact_ = 0;
   void DoSceneLoad();
   void RunMainThreadQueue();
 
@@ -146,8 +155,9 @@ class World {
   size_t liveCount_ = 0;
 
   std::vector<Behaviour*> behaviours_;    // creation order; null where removed
+  // The same, per callback, dropping behaviours whose class does not override it.
+  std::vector<Behaviour*> fixedList_, updateList_, lateList_;
   std::vector<Behaviour*> pendingStart_;  // awoken, not yet started
-  bool listsDirty_ = false;
 
   struct PendingDestroy {
     Ref<Object> target;
@@ -167,6 +177,7 @@ class World {
   std::mutex mainQueueMutex_;
   std::vector<std::function<void()>> mainQueue_;
 
+  std::vector<GameObject*> keptTemplates_;
   double fixedAccumulator_ = 0;
   int callbackDepth_ = 0;
 };

@@ -41,7 +41,7 @@ struct CloneAccess {
       }
       auto* nc = static_cast<Component*>(t->CreateObject());
       nc->set_name(c->name());
-      if (auto* sb = dynamic_cast<const Behaviour*>(c)) static_cast<Behaviour*>(nc)->enabled_ = sb->enabled_;
+      if (auto* sb = c->AsBehaviour()) static_cast<Behaviour*>(nc)->enabled_ = sb->enabled_;
       dst->AttachComponent(nc, false);
       map.Add(c, nc);
       comps.push_back({c, nc});

@@ -471,7 +471,12 @@ bool RegisterType(const char* name, TypeCategory cat, void (*fill)(TypeBuilder<T
   RegisterTypeInfo(t, name, cat, base);
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
     if constexpr (std::is_base_of_v<Object, T>) {
-      t.create = []() -> void* { return static_cast<Object*>(new T()); };
+      const TypeInfo* self = &t;
+      t.create = [self]() -> void* {
+        T* o = new T();
+        o->set_type(self);
+        return static_cast<Object*>(o);
+      };
       t.destroy = [](void* p) { delete static_cast<T*>(static_cast<Object*>(p)); };
     } else {
       t.create = []() -> void* { return new T(); };

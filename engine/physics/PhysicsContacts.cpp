@@ -13,6 +13,11 @@ btVector3 VelocityAt(const BodyRec& b, const btVector3& p) {
 
 bool KeyLess(const ContactPair& x, const ContactPair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
 
+// Bullet keeps points up to ~2 cm apart. A new solid pair counts once the gap closes within this step;
+// an existing one holds while Bullet keeps its points, so resting contacts do not flicker.
+constexpr btScalar kTouchSlop = btScalar(1e-3);
+constexpr uint64_t kDropped = ~uint64_t(0);
+
 }  // namespace
 
 // Runs after collision detection and before the solver, so velocities are still the approach ones.
@@ -73,9 +78,13 @@ void PhysicsWorld::Impl::GatherContacts() {
     e.otherBody = HandleOf(shapes[o].body);
     triggerEvents.push_back(e);
   };
+  // False when the pair is not touching yet and must not enter the set.
   auto collision = [&](const ContactPair& p) {
     const ShapeRec& a = shapes[p.shapeA];
     const ShapeRec& b = shapes[p.shapeB];
+    btVector3 rel = VelocityAt(bodies[a.body], p.point) - VelocityAt(bodies[b.body], p.point);
+    btScalar approach = -rel.dot(p.normal);
+    if (p.distance > std::max(approach, btScalar(0)) * stepDt + kTouchSlop) return false;
     CollisionEvent e;
     e.userA = a.user;
     e.userB = b.user;
@@ -83,26 +92,35 @@ void PhysicsWorld::Impl::GatherContacts() {
     e.shapeB = ShapeHandleOf(p.shapeB);
     e.bodyA = HandleOf(a.body);
     e.bodyB = HandleOf(b.body);
-    e.relativeVelocity = FromBt(VelocityAt(bodies[a.body], p.point) - VelocityAt(bodies[b.body], p.point));
+    e.relativeVelocity = FromBt(rel);
     e.point = FromBt(p.point);
     e.normal = FromBt(p.normal);
     collisionEvents.push_back(e);
+    return true;
   };
 
   size_t i = 0, j = 0;
+  bool dropped = false;
   while (i < pairs.size() || j < nextPairs.size()) {
     if (j == nextPairs.size() || (i < pairs.size() && KeyLess(pairs[i], nextPairs[j]))) {
       if (pairs[i].trigger) trigger(pairs[i], TriggerEventKind::Exit);
       ++i;
     } else if (i == pairs.size() || KeyLess(nextPairs[j], pairs[i])) {
-      if (nextPairs[j].trigger) trigger(nextPairs[j], TriggerEventKind::Enter);
-      else collision(nextPairs[j]);
+      if (nextPairs[j].trigger) {
+        trigger(nextPairs[j], TriggerEventKind::Enter);
+      } else if (!collision(nextPairs[j])) {
+        nextPairs[j].a = kDropped;
+        dropped = true;
+      }
       ++j;
     } else {
       if (nextPairs[j].trigger) trigger(nextPairs[j], TriggerEventKind::Stay);
       ++i, ++j;
     }
   }
+  if (dropped)
+    nextPairs.erase(std::remove_if(nextPairs.begin(), nextPairs.end(), [](const ContactPair& p) { return p.a == kDropped; }),
+                    nextPairs.end());
   pairs.swap(nextPairs);
 }
 

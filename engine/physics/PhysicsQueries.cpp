@@ -64,24 +64,50 @@ struct AllRays : RayFilter {
   float length;
 };
 
-struct SphereOverlap : btCollisionWorld::ContactResultCallback {
-  SphereOverlap(const PhysicsWorld::Impl& w, uint32_t mask, const btCollisionObject* self, std::vector<uint32_t>& out)
-      : world(w), layerMask(mask), query(self), found(out) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return world.QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), layerMask);
+// Tests the query sphere against each shape, compound children one by one: Bullet's own contactTest
+// builds a fresh compound algorithm per query, which allocates.
+struct SphereOverlap : btBroadphaseAabbCallback {
+  SphereOverlap(PhysicsWorld::Impl& w, uint32_t mask, const btCollisionObject& query, std::vector<uint32_t>& out)
+      : world(w), layerMask(mask), query(query), found(out) {}
+
+  struct Touch : btManifoldResult {
+    using btManifoldResult::btManifoldResult;
+    void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+      touching = touching || depth <= 0;  // within Bullet's margin but apart does not count
+    }
+    bool touching = false;
+  };
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!world.QueryAccepts(obj, layerMask)) return true;
+    const btCollisionShape* shape = obj->getCollisionShape();
+    if (shape->isCompound()) {
+      auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        Test(obj, compound->getChildShape(i), obj->getWorldTransform() * compound->getChildTransform(i), i);
+    } else {
+      Test(obj, shape, obj->getWorldTransform(), -1);
+    }
+    return true;
   }
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                           const btCollisionObjectWrapper* w1, int, int index1) override {
-    if (cp.getDistance() > 0) return 0;  // within Bullet's margin but not touching
-    bool queryFirst = w0->getCollisionObject() == query;
-    const btCollisionObject* other = queryFirst ? w1->getCollisionObject() : w0->getCollisionObject();
-    int s = world.ShapeOf(other, queryFirst ? index1 : index0);
-    if (s >= 0) found.push_back(uint32_t(s));
-    return 0;
+
+  void Test(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& t, int child) {
+    btCollisionObjectWrapper a(nullptr, query.getCollisionShape(), &query, query.getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper b(nullptr, shape, obj, t, -1, child);
+    btCollisionAlgorithm* algorithm = world.dispatcher.findAlgorithm(&a, &b, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+    if (!algorithm) return;
+    Touch result(&a, &b);
+    algorithm->processCollision(&a, &b, world.world->getDispatchInfo(), &result);
+    algorithm->~btCollisionAlgorithm();
+    world.dispatcher.freeCollisionAlgorithm(algorithm);
+    int s = world.ShapeOf(obj, child);
+    if (result.touching && s >= 0) found.push_back(uint32_t(s));
   }
-  const PhysicsWorld::Impl& world;
+
+  PhysicsWorld::Impl& world;
   uint32_t layerMask;
-  const btCollisionObject* query;
+  const btCollisionObject& query;
   std::vector<uint32_t>& found;
 };
 
@@ -159,8 +185,10 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, uint32_t layerMask
   query.setCollisionShape(&sphere);
   query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
   w.scratch.clear();
-  SphereOverlap cb(w, layerMask, &query, w.scratch);
-  w.world->contactTest(&query, cb);
+  SphereOverlap visit(w, layerMask, query, w.scratch);
+  btVector3 lo, hi;
+  sphere.getAabb(query.getWorldTransform(), lo, hi);
+  w.broadphase.aabbTest(lo, hi, visit);
   std::sort(w.scratch.begin(), w.scratch.end());
   w.scratch.erase(std::unique(w.scratch.begin(), w.scratch.end()), w.scratch.end());
   for (uint32_t s : w.scratch) users.push_back(w.shapes[s].user);

@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <LinearMath/btConvexHullComputer.h>
+
 #include <algorithm>
 
 #include "engine/core/Log.h"
@@ -94,11 +96,21 @@ bool MakeShape(const ShapeDesc& d, ShapeRec& out, std::string_view what) {
         }
         pts.push_back(ToBt(p));
       }
+      // Bullet wraps a hull in its margin; shrink the hull by that much so the surface stays where the
+      // points are. Flat hulls cannot shrink and keep a thin margin as their thickness.
+      btConvexHullComputer computer;
+      btScalar margin = computer.compute(&pts[0].x(), sizeof(btVector3), int(pts.size()), btScalar(0.04), btScalar(0.25));
       auto hull = std::make_unique<btConvexHullShape>();
-      for (const btVector3& p : pts) hull->addPoint(p, false);
-      hull->recalcLocalAabb();
-      hull->optimizeConvexHull();
-      hull->setMargin(btScalar(0.01));  // hull margins grow the shape outwards
+      if (margin > 0) {
+        for (int i = 0; i < computer.vertices.size(); ++i) hull->addPoint(computer.vertices[i], false);
+        hull->recalcLocalAabb();
+      } else {
+        for (const btVector3& p : pts) hull->addPoint(p, false);
+        hull->recalcLocalAabb();
+        hull->optimizeConvexHull();
+        margin = btScalar(0.005);
+      }
+      hull->setMargin(margin);
       out.shape = std::move(hull);
       out.mass = HullMass(pts.data(), int(pts.size()));
       break;
@@ -320,7 +332,8 @@ void PhysicsWorld::Impl::Rebuild(uint32_t body) {
   if (b.solid.size() == 1 && NearIdentity(com.inverseTimes(shapes[b.solid[0]].local))) {
     collision = shapes[b.solid[0]].shape.get();  // a lone centred shape needs no compound
   } else if (!b.solid.empty()) {
-    b.compound = std::make_unique<btCompoundShape>(true, int(b.solid.size()));
+    // No child tree: Bullet's tree walk for rays allocates, and bodies have few children.
+    b.compound = std::make_unique<btCompoundShape>(false, int(b.solid.size()));
     for (uint32_t s : b.solid) b.compound->addChildShape(com.inverseTimes(shapes[s].local), shapes[s].shape.get());
     collision = b.compound.get();
   }
@@ -419,6 +432,7 @@ void PhysicsWorld::Step(float dt) {
   }
   w.movers.clear();
 
+  w.stepDt = dt;
   w.world->stepSimulation(dt, 0, dt);
 
   for (uint32_t s : w.followers) {

@@ -128,6 +128,7 @@ struct PhysicsWorld::Impl {
   std::array<uint32_t, kPhysicsLayerCount> layerMask{};
   bool queriesHitTriggers = false;
   float dampingDt = 0;  // dt the Bullet damping factors were converted for
+  float stepDt = 0.02f;  // dt of the step in progress
 
   std::vector<uint32_t> movers;            // kinematic bodies with a queued move
   std::vector<uint32_t> followers;         // trigger shapes on non-static bodies

@@ -100,10 +100,13 @@ TEST_F(PhysicsWorldTest, RaycastNamesTheChildOfACompound) {
 }
 
 TEST_F(PhysicsWorldTest, OverlapSphereTable) {
-  int box = 0, ball = 0, trigger = 0;
+  int box = 0, ball = 0, trigger = 0, hull = 0;
   world.AddShape(Body({0, 0, 0}, BodyType::Static), Solid(ShapeDesc::Box({1, 1, 1}), &box));
   world.AddShape(Body({3, 0, 0}, BodyType::Dynamic, 2), Solid(ShapeDesc::Sphere(0.5f), &ball));
   world.AddShape(Body({0, 0, 2}, BodyType::Static), Trigger(ShapeDesc::Box({1, 1, 1}), &trigger));
+  std::vector<Vector3> corners;
+  for (int i = 0; i < 8; ++i) corners.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
+  world.AddShape(Body({0, 0, -5}, BodyType::Static), Solid(ShapeDesc::Hull(corners), &hull));
 
   struct Case {
     const char* name;
@@ -117,9 +120,12 @@ TEST_F(PhysicsWorldTest, OverlapSphereTable) {
       {"between box and ball", {1.5f, 0, 0}, 1.1f, kAllLayers, false, {&box, &ball}},
       {"ball's layer masked", {1.5f, 0, 0}, 1.1f, ~(1u << 2), false, {&box}},
       {"short of both", {1.5f, 0, 0}, 0.9f, kAllLayers, false, {}},
+      {"a centimetre short", {1.5f, 0, 0}, 0.99f, kAllLayers, false, {}},
       {"only a trigger near", {0, 0, 1.4f}, 0.5f, kAllLayers, false, {}},
       {"trigger when asked", {0, 0, 1.4f}, 0.5f, kAllLayers, true, {&trigger}},
       {"inside the box", {0, 0, 0}, 0.1f, kAllLayers, false, {&box}},
+      {"touching a hull", {0, 0, -6}, 0.51f, kAllLayers, false, {&hull}},
+      {"a centimetre short of a hull", {0, 0, -6}, 0.49f, kAllLayers, false, {}},
   };
   std::vector<void*> users;
   for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 // Small scene-building fixture shared by the physics tests.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -9,8 +11,9 @@ namespace ih {
 
 inline constexpr float kDt = 0.02f;
 
+// Members are public so table cases can build scenes through a fixture reference.
 class PhysicsTestScene : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { Log::SetConsole(false); }
 
   BodyHandle Body(Vector3 position, BodyType type = BodyType::Dynamic, int layer = 0) {
@@ -38,9 +41,16 @@ class PhysicsTestScene : public ::testing::Test {
   void Steps(int n) {
     for (int i = 0; i < n; ++i) world.Step(kDt);
   }
+  // A fresh world at the same address, for table cases that each need an empty scene.
+  void ResetWorld() { storage_.emplace(); }
 
   LogCapture log;
-  PhysicsWorld world;
+
+ private:
+  std::optional<PhysicsWorld> storage_{std::in_place};
+
+ public:
+  PhysicsWorld& world = *storage_;
 };
 
 }  // namespace ih

@@ -1,6 +1,7 @@
 #include "engine/platform/GLRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -15,7 +16,7 @@ namespace ih {
 namespace {
 
 constexpr GLint kShadowUnit = 1;
-constexpr int kMaxBloomLevels = 6;
+constexpr int kMaxBloomLevels = 5;
 
 float SrgbToLinear(float c) {
   if (c <= 0.04045f) return c / 12.92f;
@@ -427,99 +428,154 @@ GLuint GLRenderer::FrameTexture(int index, GLuint fallback) const {
 
 // ---- meshes ------------------------------------------------------------------------------------------
 
-void GLRenderer::PrepareMeshes(const RenderFrame& frame, Vector3 forward, Vector3 cameraPosition) {
+Frustum Frustum::FromViewProjection(const Matrix4x4& m) {
+  // Each plane is the last row of the matrix plus or minus another row (GL clip space, -w..w).
+  Frustum f;
+  auto row = [&](int r) { return std::array<float, 4>{m.m[0][r], m.m[1][r], m.m[2][r], m.m[3][r]}; };
+  const auto w = row(3);
+  for (int axis = 0; axis < 3; ++axis) {
+    const auto a = row(axis);
+    for (int sign = 0; sign < 2; ++sign) {
+      float s = sign ? -1.f : 1.f;
+      Vector3 n{w[0] + s * a[0], w[1] + s * a[1], w[2] + s * a[2]};
+      float d = w[3] + s * a[3];
+      float len = n.magnitude();
+      if (len > 0.f) n /= len, d /= len;
+      f.planes[axis * 2 + sign] = {n, d};
+    }
+  }
+  return f;
+}
+
+bool Frustum::Touches(const Box& b) const {
+  for (const Plane& p : planes) {
+    float reach = std::fabs(Vector3::Dot(p.normal, b.halfAxes[0])) + std::fabs(Vector3::Dot(p.normal, b.halfAxes[1])) +
+                  std::fabs(Vector3::Dot(p.normal, b.halfAxes[2]));
+    if (Vector3::Dot(p.normal, b.center) + p.distance < -reach) return false;
+  }
+  return true;
+}
+
+namespace {
+// The mesh's local bounds carried into world space (exact for boxes, tight for long thin things).
+Frustum::Box WorldBox(const MeshDraw& d) {
+  const Matrix4x4& w = d.world;
+  Vector3 e = d.mesh->bounds.extents();
+  Frustum::Box b;
+  b.center = w.MultiplyPoint(d.mesh->bounds.center);
+  b.halfAxes[0] = Vector3(w.m[0][0], w.m[0][1], w.m[0][2]) * e.x;
+  b.halfAxes[1] = Vector3(w.m[1][0], w.m[1][1], w.m[1][2]) * e.y;
+  b.halfAxes[2] = Vector3(w.m[2][0], w.m[2][1], w.m[2][2]) * e.z;
+  return b;
+}
+}  // namespace
+
+void GLRenderer::PrepareMeshes(const RenderFrame& frame, const Frustum& view, const Frustum* light, Vector3 forward,
+                               Vector3 cameraPosition) {
   sortKeys_.clear();
   depthKeys_.clear();
+  shadowKeys_.clear();
   batches_.clear();
+  shadowBatches_.clear();
   for (size_t i = 0; i < frame.meshes.size(); ++i) {
     const MeshDraw& d = frame.meshes[i];
     if (!d.mesh) continue;
+    const Frustum::Box box = WorldBox(d);
+    const bool visible = view.Touches(box);
+    const bool transparent = d.color.a < 0.999f;
+    const bool casts = light && d.castShadows && !transparent && light->Touches(box);
+    if (!visible && !casts) {
+      ++stats_.culled;
+      continue;
+    }
     uint32_t slot = Resident(d.mesh);
     if (!gpuMeshes_[slot].drawable) continue;
-    if (d.color.a < 0.999f) {
-      Vector3 p{d.world.m[3][0], d.world.m[3][1], d.world.m[3][2]};
-      depthKeys_.emplace_back(Vector3::Dot(p - cameraPosition, forward), static_cast<uint32_t>(i));
+    const uint32_t index = static_cast<uint32_t>(i);
+    if (casts) shadowKeys_.emplace_back(slot, index);
+    if (!visible) continue;
+    if (transparent) {
+      depthKeys_.emplace_back(Vector3::Dot(box.center - cameraPosition, forward), index);
       continue;
     }
     uint64_t tex = static_cast<uint64_t>(std::clamp(d.texture + 1, 0, 0xFFFFF));
-    uint64_t key = (static_cast<uint64_t>(Mirrored(d.world)) << 63) | (static_cast<uint64_t>(!d.castShadows) << 62) |
-                   (tex << 32) | slot;
-    sortKeys_.emplace_back(key, static_cast<uint32_t>(i));
+    uint64_t key = (static_cast<uint64_t>(Mirrored(d.world)) << 63) | (tex << 32) | slot;
+    sortKeys_.emplace_back(key, index);
   }
   std::sort(sortKeys_.begin(), sortKeys_.end());
   // Far to near, for blending.
   std::sort(depthKeys_.begin(), depthKeys_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::sort(shadowKeys_.begin(), shadowKeys_.end());
 
-  instances_.resize(sortKeys_.size() + depthKeys_.size());
+  instances_.resize(sortKeys_.size() + depthKeys_.size() + shadowKeys_.size());
   uint32_t n = 0;
-  auto emit = [&](uint32_t drawIndex, bool transparent) {
+  auto emit = [&](std::vector<MeshBatch>& batches, uint32_t slot, uint32_t drawIndex, bool full) {
     const MeshDraw& d = frame.meshes[drawIndex];
     MeshInstance& inst = instances_[n];
     std::memcpy(inst.model, d.world.data(), sizeof inst.model);
-    ToLinear(d.color, inst.color);
-    ToLinear(d.emission, inst.emission);
-    inst.emission[3] = d.receiveShadows ? 1.f : 0.f;
-    inst.tiling[0] = d.textureScale.x;
-    inst.tiling[1] = d.textureScale.y;
-    inst.tiling[2] = d.textureOffset.x;
-    inst.tiling[3] = d.textureOffset.y;
-    uint32_t slot = meshSlots_.find(d.mesh)->second;
-    GLuint tex = FrameTexture(d.texture, textures_->white().id);
-    bool mirrored = Mirrored(d.world);
-    bool cast = d.castShadows && !transparent;
-    if (!batches_.empty() && batches_.back().gpuMesh == slot && batches_.back().texture == tex &&
-        batches_.back().mirrored == mirrored && batches_.back().castShadows == cast &&
-        batches_.back().first + batches_.back().count == n) {
-      ++batches_.back().count;
-    } else {
-      batches_.push_back({slot, tex, n, 1, mirrored, cast});
+    GLuint tex = 0;
+    bool mirrored = false;
+    if (full) {
+      ToLinear(d.color, inst.color);
+      ToLinear(d.emission, inst.emission);
+      inst.emission[3] = d.receiveShadows ? 1.f : 0.f;
+      inst.tiling[0] = d.textureScale.x;
+      inst.tiling[1] = d.textureScale.y;
+      inst.tiling[2] = d.textureOffset.x;
+      inst.tiling[3] = d.textureOffset.y;
+      tex = FrameTexture(d.texture, textures_->white().id);
+      mirrored = Mirrored(d.world);
     }
+    MeshBatch* last = batches.empty() ? nullptr : &batches.back();
+    if (last && last->gpuMesh == slot && last->texture == tex && last->mirrored == mirrored &&
+        last->first + last->count == n)
+      ++last->count;
+    else
+      batches.push_back({slot, tex, n, 1, mirrored});
     ++n;
     stats_.triangles += gpuMeshes_[slot].indexCount / 3;
-    if (cast) ++stats_.shadowCasters;
   };
-  for (const auto& [key, index] : sortKeys_) emit(index, false);
+  for (const auto& [key, index] : sortKeys_) emit(batches_, static_cast<uint32_t>(key & 0xFFFFFFFFu), index, true);
   opaqueBatchEnd_ = batches_.size();
-  for (const auto& [depth, index] : depthKeys_) emit(index, true);
+  for (const auto& [depth, index] : depthKeys_) emit(batches_, meshSlots_.find(frame.meshes[index].mesh)->second, index, true);
   stats_.meshInstances = static_cast<int>(n);
+  for (const auto& [slot, index] : shadowKeys_) emit(shadowBatches_, slot, index, false);
+  stats_.shadowCasters = static_cast<int>(shadowKeys_.size());
   Stream(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, instances_.data(), n * sizeof(MeshInstance));
 }
 
-void GLRenderer::DrawMeshBatches(size_t begin, size_t end, bool shadowPass) {
+void GLRenderer::DrawMeshBatches(const MeshBatch* begin, const MeshBatch* end, bool shadowPass) {
   const GLsizei stride = sizeof(MeshInstance);
   GLuint boundTexture = ~0u;
   GLenum frontFace = GL_CW;
   gl::FrontFace(GL_CW);
-  for (size_t i = begin; i < end; ++i) {
-    const MeshBatch& b = batches_[i];
-    if (shadowPass && !b.castShadows) continue;
-    const GpuMesh& g = gpuMeshes_[b.gpuMesh];
+  for (const MeshBatch* b = begin; b != end; ++b) {
+    const GpuMesh& g = gpuMeshes_[b->gpuMesh];
     gl::BindVertexArray(g.vao);
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    size_t base = static_cast<size_t>(b.first) * sizeof(MeshInstance);
+    size_t base = static_cast<size_t>(b->first) * sizeof(MeshInstance);
     for (GLuint k = 0; k < 4; ++k)
       gl::VertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + k * 4 * sizeof(float)));
     if (!shadowPass) {
       gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + offsetof(MeshInstance, color)));
       gl::VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + offsetof(MeshInstance, emission)));
       gl::VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + offsetof(MeshInstance, tiling)));
-      if (b.texture != boundTexture) {
-        gl::BindTexture(GL_TEXTURE_2D, b.texture);
-        boundTexture = b.texture;
+      if (b->texture != boundTexture) {
+        gl::BindTexture(GL_TEXTURE_2D, b->texture);
+        boundTexture = b->texture;
       }
-      GLenum want = b.mirrored ? GL_CCW : GL_CW;
+      GLenum want = b->mirrored ? GL_CCW : GL_CW;
       if (want != frontFace) {
         gl::FrontFace(want);
         frontFace = want;
       }
     }
-    gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+    gl::DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b->count));
     ++stats_.drawCalls;
   }
   gl::FrontFace(GL_CW);
 }
 
-void GLRenderer::ShadowPass(const RenderFrame& frame, Matrix4x4& shadowMatrix, float& texelWorld) {
+GLRenderer::ShadowSetup GLRenderer::FitShadowMap(const RenderFrame& frame) const {
   const RenderCamera& cam = frame.camera;
   Vector3 dir = frame.light.direction.normalized();
   float radius = std::max(frame.shadowDistance * 0.5f, 1.f);
@@ -529,10 +585,11 @@ void GLRenderer::ShadowPass(const RenderFrame& frame, Matrix4x4& shadowMatrix, f
   light.rotation = Quaternion::LookRotation(dir, std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up());
   Vector3 right = light.rotation * Vector3::right(), up = light.rotation * Vector3::up();
   // Move the square in whole texels only, so shadow edges do not crawl as the camera moves.
-  const int size = config_.shadowMapSize;
-  texelWorld = 2.f * radius / size;
+  ShadowSetup s;
+  s.texelWorld = 2.f * radius / config_.shadowMapSize;
   float fx = Vector3::Dot(focus, right), fy = Vector3::Dot(focus, up);
-  focus += right * (std::floor(fx / texelWorld) * texelWorld - fx) + up * (std::floor(fy / texelWorld) * texelWorld - fy);
+  focus += right * (std::floor(fx / s.texelWorld) * s.texelWorld - fx) +
+           up * (std::floor(fy / s.texelWorld) * s.texelWorld - fy);
   light.position = focus;
 
   // Casters well above the focus (towards the light) still land in the map.
@@ -542,12 +599,17 @@ void GLRenderer::ShadowPass(const RenderFrame& frame, Matrix4x4& shadowMatrix, f
   ortho.m[1][1] = 1.f / radius;
   ortho.m[2][2] = 2.f / (zFar - zNear);
   ortho.m[3][2] = -(zFar + zNear) / (zFar - zNear);
-  Matrix4x4 lightViewProj = ortho * CameraMath::View(light);
+  s.lightViewProj = ortho * CameraMath::View(light);
   Matrix4x4 bias;
   bias.m[0][0] = bias.m[1][1] = bias.m[2][2] = 0.5f;
   bias.m[3][0] = bias.m[3][1] = bias.m[3][2] = 0.5f;
-  shadowMatrix = bias * lightViewProj;
+  s.shadowMatrix = bias * s.lightViewProj;
+  s.frustum = Frustum::FromViewProjection(s.lightViewProj);
+  return s;
+}
 
+void GLRenderer::ShadowPass(const ShadowSetup& setup) {
+  const int size = config_.shadowMapSize;
   gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   gl::Viewport(0, 0, size, size);
   gl::DepthMask(GL_TRUE);
@@ -560,8 +622,8 @@ void GLRenderer::ShadowPass(const RenderFrame& frame, Matrix4x4& shadowMatrix, f
   gl::Enable(GL_POLYGON_OFFSET_FILL);
   gl::PolygonOffset(2.f, 4.f);
   gl::UseProgram(prog_.shadow);
-  gl::UniformMatrix4fv(prog_.shadowLightViewProj, 1, GL_FALSE, lightViewProj.data());
-  DrawMeshBatches(0, opaqueBatchEnd_, true);
+  gl::UniformMatrix4fv(prog_.shadowLightViewProj, 1, GL_FALSE, setup.lightViewProj.data());
+  DrawMeshBatches(shadowBatches_.data(), shadowBatches_.data() + shadowBatches_.size(), true);
   gl::Disable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -739,14 +801,15 @@ void GLRenderer::Render(const RenderFrame& frame, const UiCallback& ui) {
   const Matrix4x4 viewProj = CameraMath::Projection(cam, aspect) * CameraMath::View(cam);
   const Vector3 forward = cam.rotation * Vector3::forward();
 
-  PrepareMeshes(frame, forward, cam.position);
-
   Vector3 toLight = -frame.light.direction.normalized();
-  const bool shadows = frame.shadows != ShadowQuality::Off && frame.light.intensity > 0.f &&
-                       frame.light.shadowStrength > 0.f && toLight != Vector3::zero() && stats_.shadowCasters > 0;
-  Matrix4x4 shadowMatrix;
-  float texelWorld = 0.f;
-  if (shadows) ShadowPass(frame, shadowMatrix, texelWorld);
+  const bool wantShadows = frame.shadows != ShadowQuality::Off && frame.light.intensity > 0.f &&
+                           frame.light.shadowStrength > 0.f && toLight != Vector3::zero();
+  ShadowSetup shadow;
+  if (wantShadows) shadow = FitShadowMap(frame);
+  PrepareMeshes(frame, Frustum::FromViewProjection(viewProj), wantShadows ? &shadow.frustum : nullptr, forward,
+                cam.position);
+  const bool shadows = wantShadows && !shadowBatches_.empty();
+  if (shadows) ShadowPass(shadow);
 
   // Scene, in linear HDR.
   const Target& scene = samples_ > 1 ? msaa_ : hdr_;
@@ -775,8 +838,8 @@ void GLRenderer::Render(const RenderFrame& frame, const UiCallback& ui) {
   gl::Uniform3f(mp.lightColor, light[0] * intensity, light[1] * intensity, light[2] * intensity);
   gl::Uniform3f(mp.ambient, ambient[0], ambient[1], ambient[2]);
   gl::Uniform1i(mp.shadowMode, shadows ? (frame.shadows == ShadowQuality::Hard ? 1 : 2) : 0);
-  gl::UniformMatrix4fv(mp.shadowMatrix, 1, GL_FALSE, shadowMatrix.data());
-  gl::Uniform3f(mp.shadowParams, texelWorld, 1.f / config_.shadowMapSize, Mathf::Clamp01(frame.light.shadowStrength));
+  gl::UniformMatrix4fv(mp.shadowMatrix, 1, GL_FALSE, shadow.shadowMatrix.data());
+  gl::Uniform3f(mp.shadowParams, shadow.texelWorld, 1.f / config_.shadowMapSize, Mathf::Clamp01(frame.light.shadowStrength));
   gl::ActiveTexture(GL_TEXTURE0 + kShadowUnit);
   gl::BindTexture(GL_TEXTURE_2D, shadowMap_);
   GLint filter = frame.shadows == ShadowQuality::Hard ? GL_NEAREST : GL_LINEAR;
@@ -787,13 +850,13 @@ void GLRenderer::Render(const RenderFrame& frame, const UiCallback& ui) {
   }
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindSampler(0, repeatSampler_);
-  DrawMeshBatches(0, opaqueBatchEnd_, false);
+  DrawMeshBatches(batches_.data(), batches_.data() + opaqueBatchEnd_, false);
 
   // Blended things: transparent meshes far to near, then trails and particles, none writing depth.
   gl::Enable(GL_BLEND);
   gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   gl::DepthMask(GL_FALSE);
-  DrawMeshBatches(opaqueBatchEnd_, batches_.size(), false);
+  DrawMeshBatches(batches_.data() + opaqueBatchEnd_, batches_.data() + batches_.size(), false);
   gl::BindSampler(0, 0);
   gl::Disable(GL_CULL_FACE);
   DrawRibbons(frame, viewProj, cam.position);
@@ -900,7 +963,7 @@ void UiFrame::FilledRect(const Rect& r, Color color, float rounding) const {
   drawList->AddRectFilled(ToScreen({r.x, r.y + r.height}), ToScreen({r.x + r.width, r.y}), ToImColor(color), rounding);
 }
 
-void UiFrame::Text(Vector2 topLeft, const std::string& text, float pixelSize, Color color, bool bold) const {
+void UiFrame::Text(Vector2 topLeft, std::string_view text, float pixelSize, Color color, bool bold) const {
   drawList->AddText(Font(pixelSize, bold), pixelSize, ToScreen(topLeft), ToImColor(color), text.data(),
                     text.data() + text.size());
 }

@@ -20,6 +20,22 @@ namespace ih {
 
 class Window;
 
+// Six planes facing inwards; a box touches the frustum unless it lies wholly behind one of them.
+struct Frustum {
+  struct Plane {
+    Vector3 normal;
+    float distance = 0.f;
+  };
+  // An oriented box: centre and its three half-edge vectors.
+  struct Box {
+    Vector3 center;
+    Vector3 halfAxes[3];
+  };
+  Plane planes[6];
+  static Frustum FromViewProjection(const Matrix4x4& clipFromWorld);
+  bool Touches(const Box& box) const;
+};
+
 struct RendererConfig {
   std::string assetRoot;   // textures are looked up relative to this
   int shadowMapSize = 2048;
@@ -29,6 +45,7 @@ struct RendererConfig {
 struct RenderStats {
   int drawCalls = 0;
   int meshInstances = 0;
+  int culled = 0;  // mesh draws outside both the view and the shadow map
   int shadowCasters = 0;
   int64_t triangles = 0;
   int meshUploads = 0;  // buffers (re)built this frame
@@ -77,7 +94,7 @@ class GLRenderer {
     uint32_t gpuMesh;
     GLuint texture;
     uint32_t first, count;
-    bool mirrored, castShadows;
+    bool mirrored;
   };
   struct BillboardInstance {
     float positionSize[4];
@@ -122,9 +139,16 @@ class GLRenderer {
   void ResolveTextures(const RenderFrame& frame);
   GLuint FrameTexture(int index, GLuint fallback) const;
 
-  void PrepareMeshes(const RenderFrame& frame, Vector3 cameraForward, Vector3 cameraPosition);
-  void DrawMeshBatches(size_t begin, size_t end, bool shadowPass);
-  void ShadowPass(const RenderFrame& frame, Matrix4x4& shadowMatrix, float& texelWorld);
+  struct ShadowSetup {
+    Matrix4x4 lightViewProj, shadowMatrix;
+    Frustum frustum;
+    float texelWorld = 0.f;
+  };
+  ShadowSetup FitShadowMap(const RenderFrame& frame) const;
+  void PrepareMeshes(const RenderFrame& frame, const Frustum& view, const Frustum* light, Vector3 cameraForward,
+                     Vector3 cameraPosition);
+  void DrawMeshBatches(const MeshBatch* begin, const MeshBatch* end, bool shadowPass);
+  void ShadowPass(const ShadowSetup& setup);
   void DrawBillboards(const RenderFrame& frame, const Matrix4x4& viewProj, const RenderCamera& camera);
   void DrawRibbons(const RenderFrame& frame, const Matrix4x4& viewProj, Vector3 cameraPosition);
   void Bloom(const RenderFrame& frame);
@@ -162,7 +186,8 @@ class GLRenderer {
   std::vector<std::pair<uint64_t, uint32_t>> sortKeys_;
   std::vector<std::pair<float, uint32_t>> depthKeys_;
   std::vector<MeshInstance> instances_;
-  std::vector<MeshBatch> batches_;
+  std::vector<std::pair<uint32_t, uint32_t>> shadowKeys_;  // gpu mesh slot, draw index
+  std::vector<MeshBatch> batches_, shadowBatches_;
   size_t opaqueBatchEnd_ = 0;
   std::vector<BillboardInstance> billboardInstances_;
   std::vector<RibbonVertex> ribbonVertices_;

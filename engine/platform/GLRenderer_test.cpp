@@ -4,13 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <new>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/testing/DemoScene.h"
 #include "engine/render/Mesh.h"
+
+// Counts C++ allocations while a test asks for it.
+namespace {
+std::atomic<bool> g_countAllocations{false};
+std::atomic<int> g_allocations{0};
+}  // namespace
+void* operator new(std::size_t size) {
+  if (g_countAllocations.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace ih {
 namespace {
@@ -191,6 +207,31 @@ TEST_F(GLRendererTest, ShadowsFallAwayFromTheLightWithoutDarkeningLitGround) {
   }
 }
 
+TEST_F(GLRendererTest, OffScreenMeshesAreCulledUnlessTheyShadowTheView) {
+  RenderFrame f = Plain();
+  f.camera.position = {0, 10, 0};
+  f.camera.rotation = Quaternion::Euler(90, 0, 0);  // straight down
+  f.light.direction = Vector3(1, -1, 0).normalized();
+  f.shadows = ShadowQuality::Hard;
+  f.shadowFocus = Vector3::zero();
+  MeshDraw ground;
+  ground.mesh = Primitives::Get(PrimitiveType::Plane).get();
+  ground.world = Matrix4x4::TRS({0, 0, 0}, Quaternion::identity(), {4, 1, 4});
+  ground.castShadows = false;
+  f.meshes.push_back(ground);
+  // A tower left of the view whose shadow runs right across its centre.
+  f.meshes.push_back(Cube({-12, 10, 0}, Color::white(), {1, 20, 1}));
+  for (int i = 0; i < 50; ++i) f.meshes.push_back(Cube({i * 2.f, 1, 100}, Color::white()));
+
+  Image withShadow = Render(f);
+  EXPECT_EQ(renderer_->stats().culled, 50);
+  EXPECT_EQ(renderer_->stats().meshInstances, 1);
+  EXPECT_EQ(renderer_->stats().shadowCasters, 1);
+  f.shadows = ShadowQuality::Off;
+  Image without = Render(f);
+  EXPECT_LT(At(withShadow, kWidth / 2, kHeight / 2).luma(), At(without, kWidth / 2, kHeight / 2).luma() * 3 / 4);
+}
+
 TEST_F(GLRendererTest, MeshesAreUploadedOnceAndDrawnInBatches) {
   Mesh custom = Primitives::Cube();
   RenderFrame f = Plain();
@@ -213,6 +254,23 @@ TEST_F(GLRendererTest, MeshesAreUploadedOnceAndDrawnInBatches) {
   renderer_->Render(f);
   EXPECT_EQ(renderer_->stats().meshUploads, 1);
   renderer_->ReleaseMesh(&custom);
+}
+
+TEST_F(GLRendererTest, ASteadySceneAllocatesNothingPerFrame) {
+  RenderFrame f;
+  demo::BuildFrame(f);
+  auto ui = [](UiFrame& u) {
+    u.FilledRect({10, 10, 50, 20}, Color::white());
+    u.Text({10, 100}, "a label long enough to leave the small-string buffer", 24.f, Color::white());
+  };
+  // The first frames allocate buffers, and the software driver keeps compiling shader variants for a
+  // couple more.
+  for (int i = 0; i < 4; ++i) renderer_->Render(f, ui);
+  g_allocations = 0;
+  g_countAllocations = true;
+  for (int i = 0; i < 3; ++i) renderer_->Render(f, ui);
+  g_countAllocations = false;
+  EXPECT_EQ(g_allocations.load(), 0);
 }
 
 TEST_F(GLRendererTest, BadDrawsAreSkippedWithOneReport) {

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <string>
+#include <string_view>
 
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
@@ -34,7 +35,7 @@ struct UiFrame {
   void Image(ImTextureID texture, const Rect& rect, const Rect& uv, Color tint) const;
   void FilledRect(const Rect& rect, Color color, float rounding = 0.f) const;
   // Text with its top-left corner at `topLeft` (UI pixels).
-  void Text(Vector2 topLeft, const std::string& text, float pixelSize, Color color, bool bold = false) const;
+  void Text(Vector2 topLeft, std::string_view text, float pixelSize, Color color, bool bold = false) const;
 };
 
 }  // namespace ih

@@ -1,0 +1,111 @@
+// Frame time of the desktop renderer: 1,000 mesh renderers of mixed primitives over a ground plane, with
+// shadows off, hard and soft. Needs a display: xvfb-run -a -s "-screen 0 1280x720x24" render_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#ifdef IH_HAS_WINDOW
+#include <memory>
+#include <string>
+
+#include "engine/math/Random.h"
+#include "engine/platform/GL.h"
+#include "engine/platform/GLRenderer.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Mesh.h"
+
+namespace {
+
+ih::Window* g_window = nullptr;
+ih::GLRenderer* g_renderer = nullptr;
+
+ih::RenderFrame Scene(int count) {
+  using namespace ih;
+  RenderFrame f;
+  f.camera.position = {0, 18, -30};
+  f.camera.rotation = Quaternion::LookRotation(Vector3(0, 0, 4) - f.camera.position);
+  f.shadowDistance = 60.f;
+  f.shadowFocus = Vector3(0, 0, 4);
+  f.post.bloom = true;
+  f.post.vignetteIntensity = 0.3f;
+
+  MeshDraw ground;
+  ground.mesh = Primitives::Get(PrimitiveType::Plane).get();
+  ground.world = Matrix4x4::TRS({0, 0, 4}, Quaternion::identity(), {6, 1, 6});
+  ground.color = {0.6f, 0.65f, 0.55f, 1};
+  ground.castShadows = false;
+  f.meshes.push_back(ground);
+
+  const PrimitiveType kinds[] = {PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Capsule,
+                                 PrimitiveType::Cylinder, PrimitiveType::Cone};
+  Rng rng(7);
+  const int columns = 40;
+  for (int i = 0; i < count; ++i) {
+    MeshDraw d;
+    d.mesh = Primitives::Get(kinds[i % 5]).get();
+    Vector3 at{(i % columns - columns / 2) * 1.4f, 0.6f, (i / columns) * 1.4f - 14.f};
+    d.world = Matrix4x4::TRS(at, Quaternion::Euler(0, rng.NextFloat01() * 360.f, 0), Vector3::one() * 0.6f);
+    d.color = {0.3f + 0.7f * rng.NextFloat01(), 0.3f + 0.7f * rng.NextFloat01(), 0.3f + 0.7f * rng.NextFloat01(), 1};
+    if (i % 50 == 0) d.emission = {2, 1, 0.3f, 1};
+    f.meshes.push_back(d);
+  }
+  return f;
+}
+
+void BM_Frame1000Meshes(benchmark::State& state) {
+  ih::RenderFrame frame = Scene(1000);
+  frame.shadows = static_cast<ih::ShadowQuality>(state.range(0));
+  // Warm up: uploads and target allocation are not part of a steady frame.
+  g_renderer->Render(frame);
+  ih::gl::Finish();
+  for (auto _ : state) {
+    g_renderer->Render(frame);
+    g_window->SwapBuffers();
+    ih::gl::Finish();  // the software rasteriser works asynchronously; count its time too
+  }
+  const ih::RenderStats& s = g_renderer->stats();
+  state.counters["drawCalls"] = s.drawCalls;
+  state.counters["triangles"] = static_cast<double>(s.triangles);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel(frame.shadows == ih::ShadowQuality::Off ? "shadows off"
+                 : frame.shadows == ih::ShadowQuality::Hard ? "hard shadows" : "soft shadows");
+}
+BENCHMARK(BM_Frame1000Meshes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!ih::Window::DisplayAvailable()) {
+    std::printf("render_bench: skipped, no display (run it under xvfb-run)\n");
+    return 0;
+  }
+  std::string error;
+  ih::WindowConfig wc;
+  wc.title = "render_bench";
+  wc.vsync = false;
+  std::unique_ptr<ih::Window> window = ih::Window::Create(wc, error);
+  std::unique_ptr<ih::GLRenderer> renderer;
+  if (window) renderer = ih::GLRenderer::Create(*window, ih::RendererConfig{}, error);
+  if (!renderer) {
+    std::printf("render_bench: skipped, %s\n", error.c_str());
+    return 0;
+  }
+  std::printf("OpenGL %s, %dx%d\n", window->glVersion().c_str(), window->DrawableSize().x, window->DrawableSize().y);
+  g_window = window.get();
+  g_renderer = renderer.get();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_renderer = nullptr;
+  g_window = nullptr;
+  return 0;
+}
+
+#else
+
+int main() {
+  std::printf("render_bench: skipped, built without the window front end (IH_BUILD_WINDOW=OFF)\n");
+  return 0;
+}
+
+#endif

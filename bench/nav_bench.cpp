@@ -120,7 +120,7 @@ class RawCrowd {
     const float moved = dtVdist(ag.targetPos, pos);
     if (ag.targetState == DT_CROWDAGENT_TARGET_VALID && ag.corridor.getLastPoly() == ag.targetRef &&
         drift_[i] + moved <= budget && ag.corridor.moveTargetPosition(pos, query_, &filter_) &&
-        dtVdist2DSqr(ag.corridor.getTarget(), pos) < 1e-4f) {
+        ag.corridor.getLastPoly() == ref && dtVdist2DSqr(ag.corridor.getTarget(), pos) < 1e-4f) {
       ag.targetRef = ag.corridor.getLastPoly();
       dtVcopy(ag.targetPos, pos);
       drift_[i] += moved;
@@ -151,6 +151,28 @@ void BM_NavBuild200(benchmark::State& state) {
   state.counters["tiles"] = static_cast<double>(world.detourMesh()->getMaxTiles());
 }
 BENCHMARK(BM_NavBuild200)->Unit(benchmark::kMillisecond);
+
+// One crate-sized carve and its removal, each re-meshing the tiles it touches.
+void BM_CarveAndUncarve(benchmark::State& state) {
+  Log::SetConsole(false);
+  const Level level = MakeLevel();
+  NavWorld world;
+  if (!world.Build(level.Input())) {
+    state.SkipWithError("build failed");
+    return;
+  }
+  int i = 0, updates = 0;
+  for (auto _ : state) {
+    const Vector3 at(-60.f + (i * 13) % 120, 0.f, -60.f + (i * 29) % 120);
+    ++i;
+    NavObstacleId id = world.AddBoxObstacle(at + Vector3(0, 1, 0), {1, 1, 2.2f}, static_cast<float>(i * 17));
+    for (; !world.CarvingUpToDate(); ++updates) world.Update(kStep);
+    world.RemoveObstacle(id);
+    for (; !world.CarvingUpToDate(); ++updates) world.Update(kStep);
+  }
+  state.counters["updates_per_cycle"] = static_cast<double>(updates) / i;
+}
+BENCHMARK(BM_CarveAndUncarve)->Unit(benchmark::kMicrosecond);
 
 void BM_CrowdFrame300(benchmark::State& state) {
   Log::SetConsole(false);

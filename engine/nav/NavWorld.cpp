@@ -76,6 +76,20 @@ struct NavWorld::Impl {
   bool carvingUpToDate = true;
   bool carvingFailureLogged = false;
 
+  struct Piece {
+    enum Kind { Aabb, Turned, Cylinder } kind;
+    Vector3 a, b;  // min/max, centre/half extents, or bottom centre/(radius, height, -)
+    float yaw = 0.f;
+  };
+  static constexpr int kMaxPieces = 16;
+  struct ObstacleSlot {
+    uint32_t serial = 0;
+    int count = 0;
+    dtObstacleRef refs[kMaxPieces] = {};
+  };
+  std::vector<ObstacleSlot> obstacles;
+  uint32_t nextObstacleSerial = 1;
+
   std::vector<AgentRecord> agents;  // by crowd index
   int agentCount = 0;
   std::vector<dtPolyRef> pathPolys;
@@ -126,7 +140,7 @@ struct NavWorld::Impl {
     p.pathOptimizationRange = r.params.radius * 30.f;
     p.separationWeight = r.params.separation;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    // Velocity sampling divides by the speed; a halted agent only needs to brake.
+    // A halted agent only brakes; sampling avoidance velocities around a zero speed is wasted work.
     if (r.params.obstacleAvoidance && !halted) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     if (r.params.separation > 0.f) p.updateFlags |= DT_CROWD_SEPARATION;
     p.obstacleAvoidanceType = 0;
@@ -159,7 +173,10 @@ struct NavWorld::Impl {
     const float budget = std::fmax(1.f, 0.25f * dtVdist(ag.npos, F(r.destination)));
     if (r.drift + moved > budget) return false;
     if (!ag.corridor.moveTargetPosition(F(r.destination), query, &filter)) return false;
-    if (dtVdist2DSqr(ag.corridor.getTarget(), F(r.destination)) > kArrivedEpsilon * kArrivedEpsilon) return false;
+    // Blocked on the way, or walked to a different level than the one the destination snapped to.
+    if (ag.corridor.getLastPoly() != r.destRef ||
+        dtVdist2DSqr(ag.corridor.getTarget(), F(r.destination)) > kArrivedEpsilon * kArrivedEpsilon)
+      return false;
     ag.targetRef = ag.corridor.getLastPoly();
     dtVcopy(ag.targetPos, F(r.destination));
     r.drift += moved;
@@ -195,20 +212,6 @@ struct NavWorld::Impl {
     for (int guard = 0; !done && guard < 1 << 20; ++guard) cache->update(0.f, mesh, &done);
     carvingUpToDate = true;
   }
-
-  struct Piece {
-    enum Kind { Aabb, Turned, Cylinder } kind;
-    Vector3 a, b;  // min/max, centre/half extents, or bottom centre/(radius, height, -)
-    float yaw = 0.f;
-  };
-  static constexpr int kMaxPieces = 16;
-  struct ObstacleSlot {
-    uint32_t serial = 0;
-    int count = 0;
-    dtObstacleRef refs[kMaxPieces] = {};
-  };
-  std::vector<ObstacleSlot> obstacles;
-  uint32_t nextObstacleSerial = 1;
 
   int TouchedTiles(const float* bmin, const float* bmax) const {
     dtCompressedTileRef touched[32];
@@ -274,6 +277,7 @@ struct NavWorld::Impl {
       if (dtStatusFailed(st) || !ref) {
         Log::Error(Str("NavWorld: cannot add ", what, " obstacle: the tile cache has no room left"));
         for (int k = 0; k < s.count; ++k) WithRoom([&] { return cache->removeObstacle(s.refs[k]); });
+        carvingUpToDate = s.count == 0 && carvingUpToDate;
         s.count = 0;
         return {};
       }

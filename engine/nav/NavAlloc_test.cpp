@@ -82,7 +82,8 @@ TEST(NavAlloc, WarmFramesAllocateNothing) {
   for (int end = step + 20; step < end; ++step) frame(step);
   EXPECT_EQ(gNews.load(), 0);
   EXPECT_TRUE(world.CarvingUpToDate());
-  EXPECT_TRUE(std::isfinite(sink) || !std::isfinite(sink));  // keeps the reads alive
+  volatile float keep = sink;  // the reads must not be optimised away
+  (void)keep;
 
   dtAllocSetCustom(nullptr, nullptr);
   Log::SetConsole(true);

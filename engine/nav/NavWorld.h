@@ -117,7 +117,8 @@ class NavWorld {
   NavAgentParams GetParams(NavAgentId id) const;
 
   // False when the point is off the mesh; the agent then keeps what it was doing. A destination that
-  // moves only a little along the mesh extends the current path in place, so it is never pending.
+  // moves only a little along the mesh from a complete path's end drags that end along instead of
+  // planning again, so pathPending stays false; a chasing agent may call this every step.
   bool SetDestination(NavAgentId id, Vector3 target);
   bool ResetPath(NavAgentId id);
   bool HasDestination(NavAgentId id) const;

@@ -20,6 +20,11 @@ constexpr uint64_t kDropped = ~uint64_t(0);
 
 }  // namespace
 
+bool PhysicsWorld::Impl::IsCompound(const btCollisionObject* obj) const {
+  int body = obj->getUserIndex();
+  return obj->getUserIndex2() < 0 && body >= 0 && body < int(bodies.size()) && bodies[size_t(body)].compound;
+}
+
 // Runs after collision detection and before the solver, so velocities are still the approach ones.
 void PhysicsWorld::Impl::GatherContacts() {
   nextPairs.clear();
@@ -30,15 +35,22 @@ void PhysicsWorld::Impl::GatherContacts() {
     if (count == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
-    for (int k = 0; k < count; ++k) {
+    // Without a compound on either side every point belongs to the same shape pair: keep the deepest.
+    bool perPoint = IsCompound(o0) || IsCompound(o1);
+    int first = 0, last = count;
+    if (!perPoint) {
+      for (int k = 1; k < count; ++k)
+        if (m->getContactPoint(k).getDistance() < m->getContactPoint(first).getDistance()) first = k;
+      last = first + 1;
+    }
+    for (int k = first; k < last; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       int s0 = ShapeOf(o0, pt.m_index0), s1 = ShapeOf(o1, pt.m_index1);
       if (s0 < 0 || s1 < 0) continue;
       const ShapeRec& a = shapes[size_t(s0)];
       const ShapeRec& b = shapes[size_t(s1)];
       bool trigger = a.isTrigger || b.isTrigger;
-      // Solid contacts persist within Bullet's margin so resting bodies don't flicker; a trigger wants
-      // real overlap.
+      // A trigger wants real overlap; solid pairs are judged as they enter, below.
       if (trigger && pt.getDistance() > 0) continue;
       ContactPair p;
       uint64_t ka = Key(a, uint32_t(s0)), kb = Key(b, uint32_t(s1));

@@ -154,6 +154,7 @@ struct PhysicsWorld::Impl {
   int SolidShape(const BodyRec& b, int childIndex) const;
   // Shape slot for a point on `obj`, given Bullet's child index.
   int ShapeOf(const btCollisionObject* obj, int childIndex) const;
+  bool IsCompound(const btCollisionObject* obj) const;
   // Whether a ray or overlap query with this layer mask looks at `obj`.
   bool QueryAccepts(const btCollisionObject* obj, uint32_t layerMask) const;
 

@@ -448,6 +448,7 @@ void World::Tick(float frameSeconds) {
 
   // 3. frame callbacks
   RunStarts();
+  for (auto& s : systems_) s.second->OnBeforeUpdate();
   size_t n = updateList_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = updateList_[i];

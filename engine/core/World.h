@@ -22,6 +22,7 @@ class WorldSystem {
   virtual ~WorldSystem() = default;
   virtual void OnFixedStepPhysics() {}   // after FixedUpdate: simulate
   virtual void OnFixedStepEvents() {}    // then deliver contact callbacks
+  virtual void OnBeforeUpdate() {}       // after the Start pass, before Update: UI pointer events
   virtual void OnAfterUpdateRoutines() {}  // tweens
   virtual void OnRender() {}              // front end only
   virtual void OnEndOfFrame() {}          // after the pending scene load: commit preferences

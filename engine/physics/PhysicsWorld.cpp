@@ -275,15 +275,24 @@ void PhysicsWorld::Impl::PlaceTriggers(const BodyRec& b, const btTransform& pose
 }
 
 void PhysicsWorld::Impl::WakeTouching(uint32_t body) {
-  int n = dispatcher.getNumManifolds();
-  for (int i = 0; i < n; ++i) {
-    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    int b0 = m->getBody0()->getUserIndex(), b1 = m->getBody1()->getUserIndex();
-    int other = b0 == int(body) ? b1 : (b1 == int(body) ? b0 : -1);
-    if (other < 0 || other >= int(bodies.size()) || !bodies[size_t(other)].alive) continue;
-    BodyRec& o = bodies[size_t(other)];
-    if (o.type == BodyType::Dynamic) o.rb->activate(true);
-  }
+  // Sleepers do not notice a neighbour vanishing or moving, so wake whatever is near its box.
+  struct Visitor : btBroadphaseAabbCallback {
+    Impl* w;
+    int self;
+    bool process(const btBroadphaseProxy* proxy) override {
+      int b = static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex();
+      if (b < 0 || b == self || b >= int(w->bodies.size())) return true;
+      BodyRec& o = w->bodies[size_t(b)];
+      if (o.alive && o.type == BodyType::Dynamic) o.rb->activate(true);
+      return true;
+    }
+  } visitor;
+  visitor.w = this;
+  visitor.self = int(body);
+  const btBroadphaseProxy* proxy = bodies[body].rb->getBroadphaseHandle();
+  if (!proxy) return;
+  const btVector3 reach(btScalar(0.05), btScalar(0.05), btScalar(0.05));
+  broadphase.aabbTest(proxy->m_aabbMin - reach, proxy->m_aabbMax + reach, visitor);
 }
 
 void PhysicsWorld::Impl::ForgetShapePairs(uint32_t shape) {
@@ -800,6 +809,7 @@ namespace {
 void Teleport(PhysicsWorld::Impl& w, uint32_t slot, const btTransform& pose) {
   BodyRec& b = w.bodies[slot];
   b.moveQueued = false;
+  w.WakeTouching(slot);  // around where it was
   btTransform t = pose * b.comFrame;
   b.rb->setWorldTransform(t);
   b.rb->setInterpolationWorldTransform(t);  // no swept velocity for kinematic bodies
@@ -807,7 +817,7 @@ void Teleport(PhysicsWorld::Impl& w, uint32_t slot, const btTransform& pose) {
   w.world->updateSingleAabb(b.rb.get());
   for (uint32_t s : b.shapes)
     if (w.shapes[s].trigger) w.world->updateSingleAabb(w.shapes[s].trigger.get());
-  w.WakeTouching(slot);
+  w.WakeTouching(slot);  // and where it lands
   if (b.type == BodyType::Dynamic) b.rb->activate(true);
 }
 

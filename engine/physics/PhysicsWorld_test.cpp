@@ -356,19 +356,36 @@ TEST_F(PhysicsWorldTest, MoveOnADynamicBodyTeleports) {
 }
 
 TEST_F(PhysicsWorldTest, SleepingBodiesWakeOnForceAndWhenTheirSupportGoes) {
-  BodyHandle ground = Ground();
-  BodyHandle b = Body({0, 0.5f, 0});
-  world.AddShape(b, ShapeDesc::Box({1, 1, 1}));
-  Steps(200);
-  ASSERT_TRUE(world.IsSleeping(b));
-  world.AddForce(b, {0, 1, 0});
-  EXPECT_FALSE(world.IsSleeping(b));
-  Steps(200);
-  ASSERT_TRUE(world.IsSleeping(b));
-  world.DestroyBody(ground);
-  EXPECT_FALSE(world.IsSleeping(b));
-  Steps(30);
-  EXPECT_LT(world.GetPose(b).position.y, -0.5f);
+  struct Case {
+    const char* name;
+    std::function<void(PhysicsWorld&, BodyHandle ground, ShapeHandle slab)> removeSupport;
+  };
+  const Case cases[] = {
+      {"ground destroyed", [](PhysicsWorld& w, BodyHandle g, ShapeHandle) { w.DestroyBody(g); }},
+      {"ground moved away", [](PhysicsWorld& w, BodyHandle g, ShapeHandle) { w.SetPose(g, {{0, 0, 500}, {}}); }},
+      {"ground shape removed", [](PhysicsWorld& w, BodyHandle, ShapeHandle s) { w.RemoveShape(s); }},
+      {"ground shape shrunk", [](PhysicsWorld& w, BodyHandle, ShapeHandle s) {
+         w.SetShape(s, ShapeDesc::Box({0.1f, 0.1f, 0.1f}, {50, -0.5f, 0}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetWorld();
+    BodyHandle ground = Body({}, BodyType::Static);
+    ShapeHandle slab = world.AddShape(ground, ShapeDesc::Box({100, 1, 100}, {0, -0.5f, 0}));
+    BodyHandle b = Body({0, 0.5f, 0});
+    world.AddShape(b, ShapeDesc::Box({1, 1, 1}));
+    Steps(200);
+    ASSERT_TRUE(world.IsSleeping(b));
+    world.AddForce(b, {0, 1, 0});
+    EXPECT_FALSE(world.IsSleeping(b));
+    Steps(200);
+    ASSERT_TRUE(world.IsSleeping(b));
+    c.removeSupport(world, ground, slab);
+    EXPECT_FALSE(world.IsSleeping(b));
+    Steps(30);
+    EXPECT_LT(world.GetPose(b).position.y, -0.5f);
+  }
 }
 
 TEST_F(PhysicsWorldTest, LayersThatDoNotCollidePassThrough) {

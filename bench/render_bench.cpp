@@ -17,7 +17,6 @@
 namespace {
 
 ih::Window* g_window = nullptr;
-ih::GLRenderer* g_renderer = nullptr;
 
 ih::RenderFrame Scene(int count) {
   using namespace ih;
@@ -52,25 +51,38 @@ ih::RenderFrame Scene(int count) {
   return f;
 }
 
+// Arguments: shadow quality (0 off, 1 hard, 2 soft), multisampling (samples, 0 for none).
 void BM_Frame1000Meshes(benchmark::State& state) {
+  ih::RendererConfig config;
+  config.msaaSamples = static_cast<int>(state.range(1));
+  std::string error;
+  std::unique_ptr<ih::GLRenderer> renderer = ih::GLRenderer::Create(*g_window, config, error);
+  if (!renderer) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
   ih::RenderFrame frame = Scene(1000);
   frame.shadows = static_cast<ih::ShadowQuality>(state.range(0));
-  // Warm up: uploads and target allocation are not part of a steady frame.
-  g_renderer->Render(frame);
+  // Warm up: uploads, target allocation and the driver's shader compiles are not part of a steady frame.
+  for (int i = 0; i < 3; ++i) renderer->Render(frame);
   ih::gl::Finish();
   for (auto _ : state) {
-    g_renderer->Render(frame);
+    renderer->Render(frame);
     g_window->SwapBuffers();
     ih::gl::Finish();  // the software rasteriser works asynchronously; count its time too
   }
-  const ih::RenderStats& s = g_renderer->stats();
+  const ih::RenderStats& s = renderer->stats();
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["triangles"] = static_cast<double>(s.triangles);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.SetLabel(frame.shadows == ih::ShadowQuality::Off ? "shadows off"
-                 : frame.shadows == ih::ShadowQuality::Hard ? "hard shadows" : "soft shadows");
+  const char* shadows[] = {"shadows off", "hard shadows", "soft shadows"};
+  state.SetLabel(std::string(shadows[state.range(0)]) + (config.msaaSamples > 1 ? ", msaa" : ", no msaa"));
 }
-BENCHMARK(BM_Frame1000Meshes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Frame1000Meshes)
+    ->ArgsProduct({{0, 1, 2}, {4, 0}})
+    ->ArgNames({"shadows", "msaa"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
@@ -84,19 +96,15 @@ int main(int argc, char** argv) {
   wc.title = "render_bench";
   wc.vsync = false;
   std::unique_ptr<ih::Window> window = ih::Window::Create(wc, error);
-  std::unique_ptr<ih::GLRenderer> renderer;
-  if (window) renderer = ih::GLRenderer::Create(*window, ih::RendererConfig{}, error);
-  if (!renderer) {
+  if (!window) {
     std::printf("render_bench: skipped, %s\n", error.c_str());
     return 0;
   }
   std::printf("OpenGL %s, %dx%d\n", window->glVersion().c_str(), window->DrawableSize().x, window->DrawableSize().y);
   g_window = window.get();
-  g_renderer = renderer.get();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  g_renderer = nullptr;
   g_window = nullptr;
   return 0;
 }

@@ -471,9 +471,9 @@ Frustum::Box WorldBox(const MeshDraw& d) {
 }  // namespace
 
 void GLRenderer::PrepareMeshes(const RenderFrame& frame, const Frustum& view, const Frustum* light, Vector3 forward,
-                               Vector3 cameraPosition) {
+                               Vector3 cameraPosition, float pixelsPerUnit) {
   sortKeys_.clear();
-  depthKeys_.clear();
+  transparentKeys_.clear();
   shadowKeys_.clear();
   batches_.clear();
   shadowBatches_.clear();
@@ -488,13 +488,22 @@ void GLRenderer::PrepareMeshes(const RenderFrame& frame, const Frustum& view, co
       ++stats_.culled;
       continue;
     }
-    uint32_t slot = Resident(d.mesh);
+    // Small on screen: the coarsest stand-in that is still fine at that size.
+    const Mesh* mesh = d.mesh;
+    if (mesh->coarser) {
+      float depth = Vector3::Dot(box.center - cameraPosition, forward);
+      float radius = std::sqrt(box.halfAxes[0].sqrMagnitude() + box.halfAxes[1].sqrMagnitude() +
+                               box.halfAxes[2].sqrMagnitude());
+      float pixels = depth > 1e-3f ? radius * pixelsPerUnit / depth : Mathf::Infinity;
+      while (mesh->coarser && pixels < mesh->coarserBelowPixels) mesh = mesh->coarser.get();
+    }
+    uint32_t slot = Resident(mesh);
     if (!gpuMeshes_[slot].drawable) continue;
     const uint32_t index = static_cast<uint32_t>(i);
     if (casts) shadowKeys_.emplace_back(slot, index);
     if (!visible) continue;
     if (transparent) {
-      depthKeys_.emplace_back(Vector3::Dot(box.center - cameraPosition, forward), index);
+      transparentKeys_.push_back({Vector3::Dot(box.center - cameraPosition, forward), slot, index});
       continue;
     }
     uint64_t tex = static_cast<uint64_t>(std::clamp(d.texture + 1, 0, 0xFFFFF));
@@ -503,10 +512,11 @@ void GLRenderer::PrepareMeshes(const RenderFrame& frame, const Frustum& view, co
   }
   std::sort(sortKeys_.begin(), sortKeys_.end());
   // Far to near, for blending.
-  std::sort(depthKeys_.begin(), depthKeys_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::sort(transparentKeys_.begin(), transparentKeys_.end(),
+            [](const TransparentKey& a, const TransparentKey& b) { return a.depth > b.depth; });
   std::sort(shadowKeys_.begin(), shadowKeys_.end());
 
-  instances_.resize(sortKeys_.size() + depthKeys_.size() + shadowKeys_.size());
+  instances_.resize(sortKeys_.size() + transparentKeys_.size() + shadowKeys_.size());
   uint32_t n = 0;
   auto emit = [&](std::vector<MeshBatch>& batches, uint32_t slot, uint32_t drawIndex, bool full) {
     const MeshDraw& d = frame.meshes[drawIndex];
@@ -536,7 +546,7 @@ void GLRenderer::PrepareMeshes(const RenderFrame& frame, const Frustum& view, co
   };
   for (const auto& [key, index] : sortKeys_) emit(batches_, static_cast<uint32_t>(key & 0xFFFFFFFFu), index, true);
   opaqueBatchEnd_ = batches_.size();
-  for (const auto& [depth, index] : depthKeys_) emit(batches_, meshSlots_.find(frame.meshes[index].mesh)->second, index, true);
+  for (const TransparentKey& t : transparentKeys_) emit(batches_, t.slot, t.index, true);
   stats_.meshInstances = static_cast<int>(n);
   for (const auto& [slot, index] : shadowKeys_) emit(shadowBatches_, slot, index, false);
   stats_.shadowCasters = static_cast<int>(shadowKeys_.size());
@@ -806,8 +816,9 @@ void GLRenderer::Render(const RenderFrame& frame, const UiCallback& ui) {
                            frame.light.shadowStrength > 0.f && toLight != Vector3::zero();
   ShadowSetup shadow;
   if (wantShadows) shadow = FitShadowMap(frame);
+  const float pixelsPerUnit = 0.5f * size.y / std::tan(cam.fieldOfView * 0.5f * Mathf::Deg2Rad);
   PrepareMeshes(frame, Frustum::FromViewProjection(viewProj), wantShadows ? &shadow.frustum : nullptr, forward,
-                cam.position);
+                cam.position, pixelsPerUnit);
   const bool shadows = wantShadows && !shadowBatches_.empty();
   if (shadows) ShadowPass(shadow);
 

@@ -47,7 +47,7 @@ struct RenderStats {
   int meshInstances = 0;
   int culled = 0;  // mesh draws outside both the view and the shadow map
   int shadowCasters = 0;
-  int64_t triangles = 0;
+  int64_t triangles = 0;  // mesh triangles submitted, the shadow pass's included
   int meshUploads = 0;  // buffers (re)built this frame
   int gpuMeshes = 0;    // meshes resident on the GPU
 };
@@ -145,8 +145,9 @@ class GLRenderer {
     float texelWorld = 0.f;
   };
   ShadowSetup FitShadowMap(const RenderFrame& frame) const;
+  // pixelsPerUnit: screen pixels covered by one world unit at distance one, for picking stand-ins.
   void PrepareMeshes(const RenderFrame& frame, const Frustum& view, const Frustum* light, Vector3 cameraForward,
-                     Vector3 cameraPosition);
+                     Vector3 cameraPosition, float pixelsPerUnit);
   void DrawMeshBatches(const MeshBatch* begin, const MeshBatch* end, bool shadowPass);
   void ShadowPass(const ShadowSetup& setup);
   void DrawBillboards(const RenderFrame& frame, const Matrix4x4& viewProj, const RenderCamera& camera);
@@ -184,7 +185,12 @@ class GLRenderer {
   std::vector<std::string> resolvedPaths_;
   uint64_t resolvedGeneration_ = ~0ull;
   std::vector<std::pair<uint64_t, uint32_t>> sortKeys_;
-  std::vector<std::pair<float, uint32_t>> depthKeys_;
+  std::vector<std::pair<float, uint32_t>> depthKeys_;  // billboards
+  struct TransparentKey {
+    float depth;
+    uint32_t slot, index;
+  };
+  std::vector<TransparentKey> transparentKeys_;
   std::vector<MeshInstance> instances_;
   std::vector<std::pair<uint32_t, uint32_t>> shadowKeys_;  // gpu mesh slot, draw index
   std::vector<MeshBatch> batches_, shadowBatches_;

@@ -20,6 +20,9 @@ namespace {
 std::atomic<bool> g_countAllocations{false};
 std::atomic<int> g_allocations{0};
 }  // namespace
+// The replacements pair malloc with free; GCC cannot see that they belong together once inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   if (g_countAllocations.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -27,6 +30,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace ih {
 namespace {
@@ -254,6 +258,25 @@ TEST_F(GLRendererTest, MeshesAreUploadedOnceAndDrawnInBatches) {
   renderer_->Render(f);
   EXPECT_EQ(renderer_->stats().meshUploads, 1);
   renderer_->ReleaseMesh(&custom);
+}
+
+TEST_F(GLRendererTest, SmallRoundThingsDrawTheirCoarserStandIns) {
+  const Mesh& sphere = *Primitives::Get(PrimitiveType::Sphere);
+  ASSERT_TRUE(sphere.coarser && sphere.coarser->coarser);
+  struct Case {
+    float distance;
+    const Mesh* expected;
+  };
+  const Case cases[] = {{5.f, &sphere}, {20.f, sphere.coarser.get()}, {200.f, sphere.coarser->coarser.get()}};
+  for (const Case& c : cases) {
+    RenderFrame f = Plain();
+    MeshDraw d;
+    d.mesh = &sphere;
+    d.world = Matrix4x4::TRS({0, 0, c.distance - 5.f}, Quaternion::identity(), Vector3::one());
+    f.meshes.push_back(d);
+    renderer_->Render(f);
+    EXPECT_EQ(renderer_->stats().triangles, static_cast<int64_t>(c.expected->triangleCount())) << c.distance;
+  }
 }
 
 TEST_F(GLRendererTest, ASteadySceneAllocatesNothingPerFrame) {

@@ -26,6 +26,8 @@ Mesh::Mesh(const Mesh& o)
       uv(o.uv),
       triangles(o.triangles),
       bounds(o.bounds),
+      coarser(o.coarser),
+      coarserBelowPixels(o.coarserBelowPixels),
       id_(g_nextMeshId.fetch_add(1, std::memory_order_relaxed)) {}
 
 Mesh& Mesh::operator=(const Mesh& o) {
@@ -36,6 +38,8 @@ Mesh& Mesh::operator=(const Mesh& o) {
     uv = o.uv;
     triangles = o.triangles;
     bounds = o.bounds;
+    coarser = o.coarser;
+    coarserBelowPixels = o.coarserBelowPixels;
     MarkModified();
   }
   return *this;
@@ -48,6 +52,8 @@ Mesh::Mesh(Mesh&& o) noexcept
       uv(std::move(o.uv)),
       triangles(std::move(o.triangles)),
       bounds(o.bounds),
+      coarser(std::move(o.coarser)),
+      coarserBelowPixels(o.coarserBelowPixels),
       id_(g_nextMeshId.fetch_add(1, std::memory_order_relaxed)) {
   o.MarkModified();
 }
@@ -60,6 +66,8 @@ Mesh& Mesh::operator=(Mesh&& o) noexcept {
     uv = std::move(o.uv);
     triangles = std::move(o.triangles);
     bounds = o.bounds;
+    coarser = std::move(o.coarser);
+    coarserBelowPixels = o.coarserBelowPixels;
     MarkModified();
     o.MarkModified();
   }
@@ -311,12 +319,28 @@ bool FromName(std::string_view name, PrimitiveType& out) {
   return false;
 }
 
+namespace {
+// Full detail, then stand-ins at half and a third of the segments for when the shape is small on screen;
+// below ~24 px of radius the faceting of the half-detail one is not visible.
+std::shared_ptr<const Mesh> WithStandIns(Mesh full, Mesh half, Mesh third) {
+  auto coarsest = std::make_shared<const Mesh>(std::move(third));
+  half.coarser = coarsest;
+  half.coarserBelowPixels = 10.f;
+  full.coarser = std::make_shared<const Mesh>(std::move(half));
+  full.coarserBelowPixels = 24.f;
+  return std::make_shared<const Mesh>(std::move(full));
+}
+}  // namespace
+
 const std::shared_ptr<const Mesh>& Get(PrimitiveType type) {
   static const std::array<std::shared_ptr<const Mesh>, 7> meshes = {
-      std::make_shared<const Mesh>(Cube()),     std::make_shared<const Mesh>(Sphere()),
-      std::make_shared<const Mesh>(Capsule()),  std::make_shared<const Mesh>(Cylinder()),
-      std::make_shared<const Mesh>(Plane()),    std::make_shared<const Mesh>(Quad()),
-      std::make_shared<const Mesh>(Cone())};
+      std::make_shared<const Mesh>(Cube()),
+      WithStandIns(Sphere(), Sphere(12, 8), Sphere(8, 6)),
+      WithStandIns(Capsule(), Capsule(12, 4), Capsule(8, 2)),
+      WithStandIns(Cylinder(), Cylinder(12), Cylinder(8)),
+      std::make_shared<const Mesh>(Plane()),
+      std::make_shared<const Mesh>(Quad()),
+      WithStandIns(Cone(), Cone(12), Cone(8))};
   return meshes[static_cast<size_t>(type)];
 }
 

@@ -23,6 +23,10 @@ class Mesh {
   std::vector<Vector2> uv;         // empty or one per vertex
   std::vector<uint32_t> triangles; // three indices per triangle
   Bounds bounds;                   // local space
+  // A cheaper stand-in the renderer draws instead while the mesh covers less than `coarserBelowPixels` of
+  // screen radius. The shared primitives come with a chain of them.
+  std::shared_ptr<const Mesh> coarser;
+  float coarserBelowPixels = 0.f;
 
   Mesh();
   Mesh(const Mesh& other);
@@ -55,7 +59,7 @@ class Mesh {
 enum class PrimitiveType { Cube, Sphere, Capsule, Cylinder, Plane, Quad, Cone };
 
 namespace Primitives {
-// Built once per process and never changed; safe to share everywhere.
+// Built once per process and never changed; safe to share everywhere. Round ones carry coarser stand-ins.
 const std::shared_ptr<const Mesh>& Get(PrimitiveType type);
 // "Cube", "Sphere", … ; false for any other name.
 bool FromName(std::string_view name, PrimitiveType& out);

@@ -74,6 +74,17 @@ TEST_P(PrimitiveTest, DimensionsWindingAndNormals) {
   if (pc.volume > 0) {
     EXPECT_NEAR(SignedVolume(m), pc.volume, pc.volume * 0.03f);
   }
+
+  // Stand-ins keep the shape's box and outward winding with ever fewer triangles, for ever smaller sizes.
+  const Mesh* finer = &m;
+  for (const Mesh* c = m.coarser.get(); c; finer = c, c = c->coarser.get()) {
+    EXPECT_EQ(c->Validate(), "");
+    EXPECT_LT(c->triangleCount(), finer->triangleCount());
+    EXPECT_GT(finer->coarserBelowPixels, c->coarserBelowPixels);
+    ExpectVec(c->bounds.center, m.bounds.center);
+    ExpectVec(c->bounds.size, m.bounds.size);
+    EXPECT_NEAR(SignedVolume(*c), pc.volume, pc.volume * 0.25f);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -50,7 +50,7 @@ bool MakeShape(const ShapeDesc& d, ShapeRec& out, std::string_view what) {
                      std::max(std::fabs(d.size.z), minDim));
       auto box = std::make_unique<btBoxShape>(size * btScalar(0.5));
       // The margin lives inside a box; keep it from swallowing thin ones.
-      box->setMargin(std::min(btScalar(0.04), size.minAxis() > 0 ? size[size.minAxis()] * btScalar(0.1) : 0));
+      box->setMargin(std::min(btScalar(0.04), size[size.minAxis()] * btScalar(0.1)));
       out.shape = std::move(box);
       out.mass = BoxMass(size);
       break;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/assets/Resources.h"
+#include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/math/Random.h"
@@ -24,6 +25,7 @@ void RequestStop() { gStop = true; }
 
 int RunGame(const CommandLine& cl) {
   if (!cl.assetsDir.empty()) Resources::SetRoot(cl.assetsDir);
+  if (!cl.dataDir.empty()) DataDir::Set(cl.dataDir);
 
   if (cl.validateAssets) {
     World world;

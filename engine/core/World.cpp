@@ -529,13 +529,14 @@ void World::DoSceneLoad() {
 // ---- application ---------------------------------------------------------------------------------
 
 void World::SendApplicationPause(bool paused) {
-  for (auto& s : systems_) s.second->OnApplicationPause(paused);
+  // Behaviours first, so what they save on the way out is in the store's checkpoint.
   size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
     if (b && b->awoken() && b->isActiveAndEnabled())
       Guarded(b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
   }
+  for (auto& s : systems_) s.second->OnApplicationPause(paused);
 }
 
 void World::SendApplicationFocus(bool focused) {

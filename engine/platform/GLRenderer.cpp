@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -506,7 +507,7 @@ void GLRenderer::PrepareMeshes(const RenderFrame& frame, const Frustum& view, co
       transparentKeys_.push_back({Vector3::Dot(box.center - cameraPosition, forward), slot, index});
       continue;
     }
-    uint64_t tex = static_cast<uint64_t>(std::clamp(d.texture + 1, 0, 0xFFFFF));
+    uint64_t tex = d.texture < 0 ? 0u : static_cast<uint64_t>(std::min(d.texture, 0xFFFFE)) + 1u;
     uint64_t key = (static_cast<uint64_t>(Mirrored(d.world)) << 63) | (tex << 32) | slot;
     sortKeys_.emplace_back(key, index);
   }
@@ -924,6 +925,13 @@ void GLRenderer::Render(const RenderFrame& frame, const UiCallback& ui) {
 
   CollectGarbage();
   stats_.gpuMeshes = static_cast<int>(meshSlots_.size());
+  // One check a frame; the first error is reported, later ones would only repeat it.
+  if (GLenum err = gl::GetError(); err != GL_NO_ERROR && !reportedGlError_) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04X", err);
+    Log::Error(Str("OpenGL error ", code, " while drawing a frame"));
+    reportedGlError_ = true;
+  }
 }
 
 bool GLRenderer::ReadPixels(Image& out) {

@@ -52,6 +52,7 @@ struct RenderStats {
   int gpuMeshes = 0;    // meshes resident on the GPU
 };
 
+// Needs the window's GL context current on the calling thread; the window must outlive the renderer.
 class GLRenderer {
  public:
   using UiCallback = std::function<void(UiFrame&)>;
@@ -170,6 +171,7 @@ class GLRenderer {
   GLuint shadowFbo_ = 0, shadowMap_ = 0;
   GLint shadowFilter_ = 0;
   int samples_ = 0;
+  bool reportedGlError_ = false;
 
   // Scene targets: multisampled colour+depth (when MSAA is on), resolved HDR, bloom chain, final sRGB.
   Target msaa_, hdr_, final_;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
 
 #include "engine/core/Log.h"
@@ -65,6 +66,12 @@ class GLRendererTest : public ::testing::Test {
   }
   void SetUp() override {
     if (!renderer_) GTEST_SKIP() << "no OpenGL window: " << skipReason_;
+    log_ = std::make_unique<LogCapture>();
+  }
+  void TearDown() override {
+    if (log_) {
+      EXPECT_FALSE(log_->Contains("OpenGL error"));
+    }
   }
 
   // A camera 5 units in front of the origin looking along +z, flat light from behind it, nothing else.
@@ -126,6 +133,7 @@ class GLRendererTest : public ::testing::Test {
     return d;
   }
 
+  std::unique_ptr<LogCapture> log_;
   static inline Window* window_ = nullptr;
   static inline GLRenderer* renderer_ = nullptr;
   static inline std::string skipReason_;

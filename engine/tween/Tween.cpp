@@ -242,7 +242,7 @@ Tween LocalRotate(Transform* t, Vector3 eulerTo, float seconds, RotateMode mode)
 
 namespace {
 TweenReader LocalPositionOf(Transform* t) {
-  return detail::Reader<Vector3>([t] { return t->localPosition(); });
+  return detail::TweenReaderOf<Vector3>([t] { return t->localPosition(); });
 }
 }  // namespace
 
@@ -252,7 +252,7 @@ Tween LocalJump(Transform* t, Vector3 to, float jumpPower, int jumps, float seco
   if (!s) return {};
   float end[3] = {to.x, to.y, to.z};
   return s->CreateShaped(TweenSystem::Shape::Jump, TweenValue::Vector3, LocalPositionOf(t),
-                         detail::Writer<Vector3>([t](Vector3 v) { t->set_localPosition(v); }), end, seconds, t,
+                         detail::TweenWriterOf<Vector3>([t](Vector3 v) { t->set_localPosition(v); }), end, seconds, t,
                          {jumpPower, float(std::max(1, jumps)), 0.f});
 }
 
@@ -263,8 +263,8 @@ Tween PunchScale(Transform* t, Vector3 punch, float seconds, int vibrato, float 
   float swings = std::max(1.f, std::round(float(vibrato) * (std::isfinite(seconds) ? seconds : 0.f)));
   float amount[3] = {punch.x, punch.y, punch.z};
   return s->CreateShaped(TweenSystem::Shape::Punch, TweenValue::Vector3,
-                         detail::Reader<Vector3>([t] { return t->localScale(); }),
-                         detail::Writer<Vector3>([t](Vector3 v) { t->set_localScale(v); }), amount, seconds, t,
+                         detail::TweenReaderOf<Vector3>([t] { return t->localScale(); }),
+                         detail::TweenWriterOf<Vector3>([t](Vector3 v) { t->set_localScale(v); }), amount, seconds, t,
                          {swings, Mathf::Clamp01(elasticity), 0.f})
       .SetEase(Ease::Linear);
 }
@@ -274,10 +274,10 @@ Tween ShakeRotation(Transform* t, float seconds, Vector3 strength, int vibrato, 
   TweenSystem* s = TweenSystem::Current();
   if (!s) return {};
   float shakes = std::max(2.f, std::round(float(vibrato) * (std::isfinite(seconds) ? seconds : 0.f)));
-  float amount[3] = {strength.x, strength.y, strength.z};
+  float amount[4] = {strength.x, strength.y, strength.z, 0.f};  // read as many floats as a rotation has
   return s->CreateShaped(TweenSystem::Shape::Shake, TweenValue::Quaternion,
-                         detail::Reader<Quaternion>([t] { return t->localRotation(); }),
-                         detail::Writer<Quaternion>([t](Quaternion q) { t->set_localRotation(q); }), amount, seconds,
+                         detail::TweenReaderOf<Quaternion>([t] { return t->localRotation(); }),
+                         detail::TweenWriterOf<Quaternion>([t](Quaternion q) { t->set_localRotation(q); }), amount, seconds,
                          t, {shakes, Mathf::Clamp(randomness, 0.f, 180.f), fadeOut ? 1.f : 0.f})
       .SetEase(Ease::Linear);
 }

@@ -16,6 +16,9 @@
 //
 // A getter or setter that captures no more than two pointers (or a raw pointer and a number) is stored
 // without a heap allocation; tween records themselves are pooled.
+//
+// Tweens outlive scene loads. One whose callbacks touch an object should have that object as its
+// target, so that it dies with it instead of calling into a destroyed object.
 #include <coroutine>
 #include <cstdint>
 #include <cstring>
@@ -49,7 +52,6 @@ class Tween {
 
   bool IsActive() const;
   bool IsPlaying() const;  // active and not paused (a tween waiting out its delay is playing)
-  bool IsComplete() const { return !IsActive(); }
   float Duration() const;  // one loop, without the delay; 0 once inactive
   // Time played since the delay ended, over every loop so far.
   float Elapsed() const;
@@ -181,14 +183,14 @@ Tween MakeTween(TweenValue kind, TweenReader read, TweenWriter write, const floa
                 float seconds, Object* target);
 
 template <typename G>
-using GetterValue = std::decay_t<std::invoke_result_t<G&>>;
+using TweenGetterValue = std::decay_t<std::invoke_result_t<G&>>;
 
 template <typename T, typename G>
-TweenReader Reader(G getter) {
+TweenReader TweenReaderOf(G getter) {
   return [getter](float* out) mutable { TweenTraits<T>::Pack(static_cast<T>(getter()), out); };
 }
 template <typename T, typename S>
-TweenWriter Writer(S setter) {
+TweenWriter TweenWriterOf(S setter) {
   return [setter](const float* in) mutable { setter(TweenTraits<T>::Unpack(in)); };
 }
 }  // namespace detail
@@ -199,15 +201,15 @@ namespace Tweens {
 
 // Any value through a getter and a setter; the value type is what the getter returns (float, Vector2,
 // Vector3, Quaternion or Color).
-template <typename G, typename S, typename T = detail::GetterValue<G>>
+template <typename G, typename S, typename T = detail::TweenGetterValue<G>>
 Tween To(G getter, S setter, std::type_identity_t<T> to, float seconds) {
   float end[4] = {};
   TweenTraits<T>::Pack(to, end);
-  return detail::MakeTween(TweenTraits<T>::kind, detail::Reader<T>(std::move(getter)),
-                           detail::Writer<T>(std::move(setter)), nullptr, end, seconds, nullptr);
+  return detail::MakeTween(TweenTraits<T>::kind, detail::TweenReaderOf<T>(std::move(getter)),
+                           detail::TweenWriterOf<T>(std::move(setter)), nullptr, end, seconds, nullptr);
 }
 // The same with a target, which is what a shortcut over a component's property wants.
-template <typename G, typename S, typename T = detail::GetterValue<G>>
+template <typename G, typename S, typename T = detail::TweenGetterValue<G>>
 Tween To(Object* target, G getter, S setter, std::type_identity_t<T> to, float seconds) {
   return To(std::move(getter), std::move(setter), to, seconds).SetTarget(target);
 }
@@ -226,7 +228,7 @@ Tween Value(T from, std::type_identity_t<T> to, float seconds, F onUpdate) {
   float start[4] = {}, end[4] = {};
   TweenTraits<T>::Pack(from, start);
   TweenTraits<T>::Pack(to, end);
-  return detail::MakeTween(TweenTraits<T>::kind, nullptr, detail::Writer<T>(std::move(onUpdate)), start, end,
+  return detail::MakeTween(TweenTraits<T>::kind, nullptr, detail::TweenWriterOf<T>(std::move(onUpdate)), start, end,
                            seconds, nullptr);
 }
 

@@ -103,13 +103,14 @@ TweenSystem* TweenSystem::Resolve(uint32_t serial) {
 TweenSystem::Record* TweenSystem::Find(uint32_t index, uint32_t generation) {
   if (index >= recordCount_) return nullptr;
   Record& r = At(index);
-  return Alive(r, generation) ? &r : nullptr;
+  // A tween whose target has gone is as good as dead: the next pass ends it silently.
+  return Alive(r, generation) && !TargetGone(r) ? &r : nullptr;
 }
 
 const TweenSystem::Record* TweenSystem::Find(uint32_t index, uint32_t generation) const {
   if (index >= recordCount_) return nullptr;
   const Record& r = At(index);
-  return Alive(r, generation) ? &r : nullptr;
+  return Alive(r, generation) && !TargetGone(r) ? &r : nullptr;
 }
 
 TweenSystem::Record& TweenSystem::Allocate() {
@@ -228,11 +229,12 @@ void TweenSystem::Pass(bool realtime, float dt, uint64_t frame) {
   const size_t n = active_.size();
   for (size_t i = 0; i < n; ++i) {
     Record& r = At(active_[i]);
-    if (!r.alive || r.parent != kNone || r.realtime != realtime || r.paused) continue;
+    if (!r.alive || r.parent != kNone || r.realtime != realtime) continue;
     if (TargetGone(r)) {
       Finish(r, End::Silent);
       continue;
     }
+    if (r.paused) continue;
     // A tween made during this frame's update has existed for no time yet: it starts at 0.
     const double step = r.createdFrame == frame ? 0.0 : double(dt);
     Goto(r, r.elapsed + step);

@@ -156,8 +156,10 @@ TEST_F(TweenTest, DestroyedTargetDiesSilently) {
     const char* name;
     float delay;
     bool completeAfter;  // try Kill(true) once the target is gone
+    bool paused;
   };
-  for (const Case& c : {Case{"playing", 0, false}, Case{"in its delay", 0.5f, false}, Case{"completed", 0, true}}) {
+  for (const Case& c : {Case{"playing", 0, false, false}, Case{"in its delay", 0.5f, false, false},
+                        Case{"completed", 0, true, false}, Case{"paused", 0, false, true}}) {
     GameObject* target = new GameObject("target");
     int sets = 0, starts = 0, updates = 0, completes = 0;
     Tween t = Tweens::To(target, [&] { return value; }, [&](float v) { value = v, ++sets; }, 1.f, 1)
@@ -166,9 +168,12 @@ TEST_F(TweenTest, DestroyedTargetDiesSilently) {
                   .OnUpdate([&] { ++updates; })
                   .OnComplete([&] { ++completes; });
     Run(2);
+    if (c.paused) t.Pause();
     DestroyImmediate(target);
+    EXPECT_FALSE(t.IsActive()) << c.name;
     const int setsBefore = sets, startsBefore = starts, updatesBefore = updates;
     if (c.completeAfter) t.Complete();
+    if (c.paused) t.Play();
     Run(12);
     EXPECT_EQ(sets, setsBefore) << c.name;
     EXPECT_EQ(starts, startsBefore) << c.name;

@@ -1,0 +1,75 @@
+#pragma once
+// Shared by the SDK stand-ins: the worker thread an SDK finishes its asynchronous work on, and the
+// recorder that writes everything an SDK would have sent as one JSON line in
+// <data dir>/analytics/<sdk>.jsonl. Nothing leaves the machine.
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/reflect/Json.h"
+
+namespace ih {
+
+// Runs posted jobs in order on one thread of its own, started with the first job.
+class SdkWorker {
+ public:
+  SdkWorker() = default;
+  ~SdkWorker() { Stop(); }
+  SdkWorker(const SdkWorker&) = delete;
+  SdkWorker& operator=(const SdkWorker&) = delete;
+
+  void Post(std::function<void()> job);
+  // Returns once every job posted so far has run (tests; never from a job).
+  void WaitIdle();
+  // Drops the jobs not yet started, waits for the running one and joins the thread. Posting again
+  // starts a new thread.
+  void Stop();
+
+ private:
+  void Run(uint64_t generation);
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<std::function<void()>> jobs_;
+  uint64_t generation_ = 0;  // a thread runs while this is the value it started with
+  bool busy_ = false;
+  std::thread thread_;
+  std::thread::id threadId_;
+};
+
+class SdkRecorder {
+ public:
+  explicit SdkRecorder(std::string sdkName) : sdk_(std::move(sdkName)) {}
+  ~SdkRecorder() { Close(); }
+  SdkRecorder(const SdkRecorder&) = delete;
+  SdkRecorder& operator=(const SdkRecorder&) = delete;
+
+  // Resolves and opens the file. Called from the main thread when the SDK starts, because finding
+  // the data directory is not thread-safe; Record opens lazily if nothing did.
+  void Open();
+  // Appends {"kind", "name", "value", "parameters"} as given plus "time" (UTC, ISO 8601, from the
+  // service clock) and flushes the line.
+  void Record(const std::string& kind, const std::string& name, Json value, Json parameters);
+  void Close();
+  std::string path();
+
+  static std::string FileFor(const std::string& dataDir, const std::string& sdkName);
+  // Every line of a recording (tests and tools); lines that are not JSON are skipped.
+  static std::vector<Json> ReadLines(const std::string& file);
+  static std::string IsoUtcNow();
+
+ private:
+  bool OpenLocked();
+  std::mutex mutex_;
+  std::string sdk_;
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
+}  // namespace ih

@@ -934,7 +934,7 @@ void GLRenderer::Render(const RenderFrame& frame, const UiCallback& ui) {
   }
 }
 
-bool GLRenderer::ReadPixels(Image& out) {
+bool GLRenderer::ReadPixels(Bitmap& out) {
   if (!final_.fbo) return false;
   out.width = final_.width;
   out.height = final_.height;
@@ -954,7 +954,7 @@ bool GLRenderer::ReadPixels(Image& out) {
 }
 
 bool GLRenderer::SaveScreenshot(const std::string& path, std::string& error) {
-  Image image;
+  Bitmap image;
   if (!ReadPixels(image)) {
     error = "nothing has been rendered yet";
     return false;

@@ -67,7 +67,7 @@ class GLRenderer {
   void Render(const RenderFrame& frame, const UiCallback& ui = {});
 
   // The last rendered picture (3D and UI), rows top to bottom.
-  bool ReadPixels(Image& out);
+  bool ReadPixels(Bitmap& out);
   bool SaveScreenshot(const std::string& pngPath, std::string& error);
 
   TextureCache& textures() { return *textures_; }

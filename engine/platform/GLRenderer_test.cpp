@@ -86,30 +86,30 @@ class GLRendererTest : public ::testing::Test {
     return f;
   }
 
-  static Image Render(const RenderFrame& f, const GLRenderer::UiCallback& ui = {}) {
+  static Bitmap Render(const RenderFrame& f, const GLRenderer::UiCallback& ui = {}) {
     renderer_->Render(f, ui);
-    Image img;
+    Bitmap img;
     EXPECT_TRUE(renderer_->ReadPixels(img));
     return img;
   }
 
-  static Rgb At(const Image& img, int x, int y) {
+  static Rgb At(const Bitmap& img, int x, int y) {
     x = std::clamp(x, 0, img.width - 1);
     y = std::clamp(y, 0, img.height - 1);
     const uint8_t* p = img.At(x, y);
     return {p[0], p[1], p[2]};
   }
   // Pixel (top-down) where a world point lands.
-  static Vector2Int PixelOf(const RenderFrame& f, Vector3 world, const Image& img) {
+  static Vector2Int PixelOf(const RenderFrame& f, Vector3 world, const Bitmap& img) {
     Vector3 v = CameraMath::WorldToViewportPoint(f.camera, static_cast<float>(img.width) / img.height, world);
     return {static_cast<int>(v.x * img.width), static_cast<int>((1.f - v.y) * img.height)};
   }
-  static Rgb AtWorld(const RenderFrame& f, Vector3 world, const Image& img) {
+  static Rgb AtWorld(const RenderFrame& f, Vector3 world, const Bitmap& img) {
     Vector2Int p = PixelOf(f, world, img);
     return At(img, p.x, p.y);
   }
   // Centre of the pixels matching `pred`, and how many there were.
-  static Vector2 Centroid(const Image& img, const std::function<bool(Rgb)>& pred, int* count = nullptr) {
+  static Vector2 Centroid(const Bitmap& img, const std::function<bool(Rgb)>& pred, int* count = nullptr) {
     double sx = 0, sy = 0;
     int n = 0;
     for (int y = 0; y < img.height; ++y)
@@ -142,7 +142,7 @@ class GLRendererTest : public ::testing::Test {
 TEST_F(GLRendererTest, DemoSceneLandsWhereTheCameraSaysAndTheUiOnTop) {
   RenderFrame f;
   demo::BuildFrame(f);
-  Image img = Render(f, demo::DrawUi);
+  Bitmap img = Render(f, demo::DrawUi);
   ASSERT_EQ(img.width, kWidth);
   ASSERT_EQ(img.height, kHeight);
 
@@ -180,7 +180,7 @@ TEST_F(GLRendererTest, DemoSceneLandsWhereTheCameraSaysAndTheUiOnTop) {
   // A screenshot holds the same picture.
   std::string path = ::testing::TempDir() + "/ih_demo_screenshot.png", error;
   ASSERT_TRUE(renderer_->SaveScreenshot(path, error)) << error;
-  Image file;
+  Bitmap file;
   ASSERT_TRUE(LoadPng(path, file, error)) << error;
   EXPECT_EQ(file.rgba, img.rgba);
 }
@@ -201,11 +201,11 @@ TEST_F(GLRendererTest, ShadowsFallAwayFromTheLightWithoutDarkeningLitGround) {
                                demo::kBlueSphere - d * 0.7f + Vector3(0.f, 0.f, -0.05f)};
 
   f.shadows = ShadowQuality::Off;
-  Image off = Render(f);
+  Bitmap off = Render(f);
   for (ShadowQuality q : {ShadowQuality::Hard, ShadowQuality::Soft}) {
     SCOPED_TRACE(q == ShadowQuality::Hard ? "hard" : "soft");
     f.shadows = q;
-    Image on = Render(f);
+    Bitmap on = Render(f);
     EXPECT_LT(AtWorld(f, shadowPoint, on).luma(), AtWorld(f, shadowPoint, off).luma() * 3 / 4);
     // Acne or a misplaced map would darken lit surfaces too.
     for (Vector3 litPoint : litPoints) {
@@ -235,12 +235,12 @@ TEST_F(GLRendererTest, OffScreenMeshesAreCulledUnlessTheyShadowTheView) {
   f.meshes.push_back(Cube({-12, 10, 0}, Color::white(), {1, 20, 1}));
   for (int i = 0; i < 50; ++i) f.meshes.push_back(Cube({i * 2.f, 1, 100}, Color::white()));
 
-  Image withShadow = Render(f);
+  Bitmap withShadow = Render(f);
   EXPECT_EQ(renderer_->stats().culled, 50);
   EXPECT_EQ(renderer_->stats().meshInstances, 1);
   EXPECT_EQ(renderer_->stats().shadowCasters, 1);
   f.shadows = ShadowQuality::Off;
-  Image without = Render(f);
+  Bitmap without = Render(f);
   EXPECT_LT(At(withShadow, kWidth / 2, kHeight / 2).luma(), At(without, kWidth / 2, kHeight / 2).luma() * 3 / 4);
 }
 
@@ -326,7 +326,7 @@ TEST_F(GLRendererTest, BadDrawsAreSkippedWithOneReport) {
   f.ribbons.push_back({7, 2, -1, false});
 
   LogCapture log;
-  Image img = Render(f);
+  Bitmap img = Render(f);
   Render(f);
   EXPECT_EQ(log.Count("mesh 'broken' cannot be drawn: triangle index 5 at 2 is out of range (3 vertices)"), 1);
   int textureWarnings = 0;
@@ -341,7 +341,7 @@ TEST_F(GLRendererTest, MirroredMeshesAreNotTurnedInsideOut) {
   RenderFrame f = Plain();
   f.meshes.push_back(Cube({-1, 0, 0}, {1, 0, 0, 1}));
   f.meshes.push_back(Cube({1, 0, 0}, {1, 0, 0, 1}, {-1, 1, 1}));
-  Image img = Render(f);
+  Bitmap img = Render(f);
   // With the winding flipped by the negative scale the front face would be culled and the inside seen.
   Rgb normal = AtWorld(f, {-1, 0, -0.5f}, img), mirrored = AtWorld(f, {1, 0, -0.5f}, img);
   EXPECT_TRUE(Reddish(mirrored));
@@ -350,7 +350,7 @@ TEST_F(GLRendererTest, MirroredMeshesAreNotTurnedInsideOut) {
 
 TEST_F(GLRendererTest, TexturesAndUiImagesAreUpright) {
   // Top half red, bottom half blue.
-  Image tex;
+  Bitmap tex;
   tex.width = tex.height = 8;
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) tex.rgba.insert(tex.rgba.end(), {uint8_t(y < 4 ? 255 : 0), 0, uint8_t(y < 4 ? 0 : 255), 255});
@@ -364,7 +364,7 @@ TEST_F(GLRendererTest, TexturesAndUiImagesAreUpright) {
   quad.world = Matrix4x4::TRS({-1.2f, 0, 0}, Quaternion::identity(), {2, 2, 1});
   quad.texture = f.TextureIndex("test/updown");
   f.meshes.push_back(quad);
-  Image img = Render(f, [](UiFrame& ui) {
+  Bitmap img = Render(f, [](UiFrame& ui) {
     ui.Image(ui.Texture("test/updown"), {400, 100, 100, 100}, {0, 0, 1, 1}, Color::white());
   });
   EXPECT_TRUE(Reddish(AtWorld(f, {-1.2f, 0.5f, 0}, img)));
@@ -390,7 +390,7 @@ TEST_F(GLRendererTest, BlendedThingsMixWithWhatIsBehind) {
   Billboard behind = spark;
   behind.position = {0, 0, -10};  // behind the camera
   f.billboards.push_back(behind);
-  Image img = Render(f);
+  Bitmap img = Render(f);
 
   Rgb half = AtWorld(f, {-1.5f, 0, -0.5f}, img);
   EXPECT_GT(half.r, 100);
@@ -409,17 +409,17 @@ TEST_F(GLRendererTest, BloomGlowsAroundEmissionAndVignetteDarkensCorners) {
   MeshDraw hot = Cube({0, 0, 0}, Color::black(), {0.6f, 0.6f, 0.6f});
   hot.emission = {4, 4, 4, 1};
   f.meshes.push_back(hot);
-  Image plain = Render(f);
+  Bitmap plain = Render(f);
   f.post.bloom = true;
   f.post.bloomThreshold = 1.f;
-  Image bloom = Render(f);
+  Bitmap bloom = Render(f);
   Vector3 beside{0.6f, 0, 0};
   EXPECT_GT(AtWorld(f, beside, bloom).luma(), AtWorld(f, beside, plain).luma() + 10);
   EXPECT_NEAR(At(bloom, 2, 2).luma(), At(plain, 2, 2).luma(), 3) << "the glow stays near the source";
 
   f.post.bloom = false;
   f.post.vignetteIntensity = 0.5f;
-  Image vignette = Render(f);
+  Bitmap vignette = Render(f);
   EXPECT_LT(At(vignette, 2, 2).luma(), At(plain, 2, 2).luma() - 20);
   EXPECT_NEAR(At(vignette, kWidth / 2 - 60, kHeight / 2).luma(), At(plain, kWidth / 2 - 60, kHeight / 2).luma(), 3);
 }
@@ -427,7 +427,7 @@ TEST_F(GLRendererTest, BloomGlowsAroundEmissionAndVignetteDarkensCorners) {
 TEST_F(GLRendererTest, ClearColourComesOutAsGiven) {
   RenderFrame f = Plain();
   f.clearColor = {0.8f, 0.4f, 0.1f, 1};
-  Image img = Render(f);
+  Bitmap img = Render(f);
   Rgb c = At(img, kWidth / 2, kHeight / 2);
   EXPECT_NEAR(c.r, 204, 1);
   EXPECT_NEAR(c.g, 102, 1);

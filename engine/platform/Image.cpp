@@ -19,7 +19,7 @@
 
 namespace ih {
 
-bool LoadPng(const std::string& path, Image& out, std::string& error) {
+bool LoadPng(const std::string& path, Bitmap& out, std::string& error) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
   if (!data) {
@@ -33,7 +33,7 @@ bool LoadPng(const std::string& path, Image& out, std::string& error) {
   return true;
 }
 
-bool WritePng(const std::string& path, const Image& image, std::string& error) {
+bool WritePng(const std::string& path, const Bitmap& image, std::string& error) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
     error = path + ": image has no pixels or the wrong number of bytes";

@@ -6,7 +6,8 @@
 
 namespace ih {
 
-struct Image {
+// Pixels of a picture; the name leaves Image to the UI component.
+struct Bitmap {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;  // width * height * 4
 
@@ -15,7 +16,7 @@ struct Image {
 };
 
 // False with a reason in `error` for a missing, unreadable or non-image file.
-bool LoadPng(const std::string& path, Image& out, std::string& error);
-bool WritePng(const std::string& path, const Image& image, std::string& error);
+bool LoadPng(const std::string& path, Bitmap& out, std::string& error);
+bool WritePng(const std::string& path, const Bitmap& image, std::string& error);
 
 }  // namespace ih

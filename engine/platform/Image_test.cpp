@@ -11,14 +11,14 @@ namespace {
 using ::testing::HasSubstr;
 
 TEST(Png, WritesAndReadsBackExactly) {
-  Image img;
+  Bitmap img;
   img.width = 3;
   img.height = 2;
   for (int i = 0; i < 6; ++i) img.rgba.insert(img.rgba.end(), {uint8_t(i * 40), uint8_t(255 - i), 7, uint8_t(100 + i)});
   std::string path = ::testing::TempDir() + "/ih_png_roundtrip.png";
   std::string error;
   ASSERT_TRUE(WritePng(path, img, error)) << error;
-  Image back;
+  Bitmap back;
   ASSERT_TRUE(LoadPng(path, back, error)) << error;
   EXPECT_EQ(back.width, 3);
   EXPECT_EQ(back.height, 2);
@@ -28,7 +28,7 @@ TEST(Png, WritesAndReadsBackExactly) {
 
 TEST(Png, ReportsWhatWentWrong) {
   std::string error;
-  Image img;
+  Bitmap img;
   EXPECT_FALSE(LoadPng("/nonexistent/sprite.png", img, error));
   EXPECT_THAT(error, HasSubstr("/nonexistent/sprite.png: "));
 

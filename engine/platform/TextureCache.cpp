@@ -17,12 +17,12 @@ TextureCache::~TextureCache() {
 }
 
 void TextureCache::Init() {
-  Image white;
+  Bitmap white;
   white.width = white.height = 2;
   white.rgba.assign(16, 255);
   white_ = Upload(white);
 
-  Image dot;
+  Bitmap dot;
   dot.width = dot.height = 64;
   dot.rgba.resize(64 * 64 * 4);
   for (int y = 0; y < 64; ++y)
@@ -38,7 +38,7 @@ void TextureCache::Init() {
   dot_ = Upload(dot);
 }
 
-Texture TextureCache::Upload(const Image& image) {
+Texture TextureCache::Upload(const Bitmap& image) {
   Texture t;
   t.width = image.width;
   t.height = image.height;
@@ -77,7 +77,7 @@ const Texture& TextureCache::Get(const std::string& pathOrName) {
     std::string path = Resolve(pathOrName);
     size_t slash = path.find_last_of('/');
     bool hasExtension = path.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
-    Image image;
+    Bitmap image;
     std::string error;
     if (LoadPng(hasExtension ? path : path + ".png", image, error)) {
       t = Upload(image);
@@ -88,7 +88,7 @@ const Texture& TextureCache::Get(const std::string& pathOrName) {
   return textures_.emplace(pathOrName, t).first->second;
 }
 
-const Texture& TextureCache::Create(const std::string& name, const Image& image) {
+const Texture& TextureCache::Create(const std::string& name, const Bitmap& image) {
   Release(name);
   ++generation_;
   Texture t = white_;

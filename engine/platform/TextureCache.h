@@ -31,7 +31,7 @@ class TextureCache {
   // that cannot be loaded is reported once and stands in as plain white.
   const Texture& Get(const std::string& pathOrName);
   // Registers (or replaces) a texture under a name.
-  const Texture& Create(const std::string& name, const Image& image);
+  const Texture& Create(const std::string& name, const Bitmap& image);
   void Release(const std::string& name);
 
   const Texture& white() const { return white_; }
@@ -42,7 +42,7 @@ class TextureCache {
   uint64_t generation() const { return generation_; }
 
  private:
-  static Texture Upload(const Image& image);
+  static Texture Upload(const Bitmap& image);
   std::string Resolve(const std::string& path) const;
 
   std::string root_;

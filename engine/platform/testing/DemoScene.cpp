@@ -21,7 +21,7 @@ MeshDraw Draw(PrimitiveType type, Matrix4x4 world, Color color) {
 }  // namespace
 
 void RegisterTextures(GLRenderer& renderer) {
-  Image checker;
+  Bitmap checker;
   checker.width = checker.height = 64;
   checker.rgba.resize(64 * 64 * 4);
   for (int y = 0; y < 64; ++y)

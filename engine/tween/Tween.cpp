@@ -200,40 +200,47 @@ TweenSequence Sequence() {
   return s ? s->CreateSequence() : TweenSequence();
 }
 
-Tween Move(Transform* t, Vector3 to, float seconds) {
+Tween Move(TweenTransform arg, Vector3 to, float seconds) {
+  Transform* t = arg.t;
   if (!t) return NoTransform("Move");
   return To(t, [t] { return t->position(); }, [t](Vector3 v) { t->set_position(v); }, to, seconds);
 }
 
-Tween LocalMove(Transform* t, Vector3 to, float seconds) {
+Tween LocalMove(TweenTransform arg, Vector3 to, float seconds) {
+  Transform* t = arg.t;
   if (!t) return NoTransform("LocalMove");
   return To(t, [t] { return t->localPosition(); }, [t](Vector3 v) { t->set_localPosition(v); }, to, seconds);
 }
 
-Tween Scale(Transform* t, Vector3 to, float seconds) {
+Tween Scale(TweenTransform arg, Vector3 to, float seconds) {
+  Transform* t = arg.t;
   if (!t) return NoTransform("Scale");
   return To(t, [t] { return t->localScale(); }, [t](Vector3 v) { t->set_localScale(v); }, to, seconds);
 }
 
-Tween Scale(Transform* t, float to, float seconds) { return Scale(t, Vector3{to, to, to}, seconds); }
+Tween Scale(TweenTransform t, float to, float seconds) { return Scale(t, Vector3{to, to, to}, seconds); }
 
-Tween Rotate(Transform* t, const Quaternion& to, float seconds) {
+Tween Rotate(TweenTransform arg, const Quaternion& to, float seconds) {
+  Transform* t = arg.t;
   if (!t) return NoTransform("Rotate");
   return To(t, [t] { return t->rotation(); }, [t](Quaternion q) { t->set_rotation(q); }, to, seconds);
 }
 
-Tween LocalRotate(Transform* t, const Quaternion& to, float seconds) {
+Tween LocalRotate(TweenTransform arg, const Quaternion& to, float seconds) {
+  Transform* t = arg.t;
   if (!t) return NoTransform("LocalRotate");
   return To(t, [t] { return t->localRotation(); }, [t](Quaternion q) { t->set_localRotation(q); }, to, seconds);
 }
 
-Tween Rotate(Transform* t, Vector3 eulerTo, float seconds, RotateMode mode) {
+Tween Rotate(TweenTransform arg, Vector3 eulerTo, float seconds, RotateMode mode) {
+  Transform* t = arg.t;
   if (!t) return NoTransform("Rotate");
   if (mode == RotateMode::Fast) return Rotate(t, Quaternion::Euler(eulerTo), seconds);
   return To(t, [t] { return t->eulerAngles(); }, [t](Vector3 e) { t->set_eulerAngles(e); }, eulerTo, seconds);
 }
 
-Tween LocalRotate(Transform* t, Vector3 eulerTo, float seconds, RotateMode mode) {
+Tween LocalRotate(TweenTransform arg, Vector3 eulerTo, float seconds, RotateMode mode) {
+  Transform* t = arg.t;
   if (!t) return NoTransform("LocalRotate");
   if (mode == RotateMode::Fast) return LocalRotate(t, Quaternion::Euler(eulerTo), seconds);
   return To(
@@ -246,7 +253,8 @@ TweenReader LocalPositionOf(Transform* t) {
 }
 }  // namespace
 
-Tween LocalJump(Transform* t, Vector3 to, float jumpPower, int jumps, float seconds) {
+Tween LocalJump(TweenTransform arg, Vector3 to, float jumpPower, int jumps, float seconds) {
+  Transform* t = arg.t;
   if (!t) return NoTransform("LocalJump");
   TweenSystem* s = TweenSystem::Current();
   if (!s) return {};
@@ -256,7 +264,8 @@ Tween LocalJump(Transform* t, Vector3 to, float jumpPower, int jumps, float seco
                          {jumpPower, float(std::max(1, jumps)), 0.f});
 }
 
-Tween PunchScale(Transform* t, Vector3 punch, float seconds, int vibrato, float elasticity) {
+Tween PunchScale(TweenTransform arg, Vector3 punch, float seconds, int vibrato, float elasticity) {
+  Transform* t = arg.t;
   if (!t) return NoTransform("PunchScale");
   TweenSystem* s = TweenSystem::Current();
   if (!s) return {};
@@ -269,7 +278,8 @@ Tween PunchScale(Transform* t, Vector3 punch, float seconds, int vibrato, float 
       .SetEase(Ease::Linear);
 }
 
-Tween ShakeRotation(Transform* t, float seconds, Vector3 strength, int vibrato, float randomness, bool fadeOut) {
+Tween ShakeRotation(TweenTransform arg, float seconds, Vector3 strength, int vibrato, float randomness, bool fadeOut) {
+  Transform* t = arg.t;
   if (!t) return NoTransform("ShakeRotation");
   TweenSystem* s = TweenSystem::Current();
   if (!s) return {};
@@ -282,7 +292,7 @@ Tween ShakeRotation(Transform* t, float seconds, Vector3 strength, int vibrato, 
       .SetEase(Ease::Linear);
 }
 
-Tween ShakeRotation(Transform* t, float seconds, float strength, int vibrato, float randomness, bool fadeOut) {
+Tween ShakeRotation(TweenTransform t, float seconds, float strength, int vibrato, float randomness, bool fadeOut) {
   return ShakeRotation(t, seconds, Vector3{strength, strength, strength}, vibrato, randomness, fadeOut);
 }
 

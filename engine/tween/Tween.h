@@ -4,6 +4,7 @@
 // update routines, game-time tweens first, then real-time ones.
 //
 //   Tweens::Move(transform(), target, 0.5f).SetEase(Ease::OutBack).OnComplete([this] { Land(); });
+//   Tweens::DelayedCall(2, [this] { Hide(); }).SetTarget(this);
 //   Tweens::To([this] { return fill; }, [this](float v) { fill = v; }, 1.f, 0.3f).SetTarget(this);
 //   co_await Tweens::Scale(transform(), Vector3::zero(), 0.2f);   // inside a routine
 //
@@ -21,7 +22,7 @@
 // target, so that it dies with it instead of calling into a destroyed object.
 #include <coroutine>
 #include <cstdint>
-#include <cstring>
+#include <cstddef>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -42,6 +43,15 @@ class Transform;
 enum class RotateMode : uint8_t {
   Fast,           // the shortest way to the target rotation
   FastBeyond360,  // turns the euler angles themselves, so (0, 360, 0) spins once about y
+};
+
+// Where a shortcut wants a transform: `transform()`, a Transform* or a Ref<Transform> all do.
+struct TweenTransform {
+  Transform* t;
+  TweenTransform(Transform* p) : t(p) {}                 // NOLINT: implicit on purpose
+  TweenTransform(Transform& r) : t(&r) {}                // NOLINT
+  TweenTransform(const Ref<Transform>& r) : t(r.get()) {}  // NOLINT
+  TweenTransform(std::nullptr_t) : t(nullptr) {}         // NOLINT
 };
 
 // A small copyable handle to a tween. Once the tween has completed or been killed the handle reads
@@ -254,29 +264,29 @@ Tween Fade(G getter, S setter, float alpha, float seconds) {
 Tween DelayedCall(float seconds, std::function<void()> fn);
 TweenSequence Sequence();
 
-// Transform shortcuts; the transform is the target.
-Tween Move(Transform* t, Vector3 to, float seconds);
-Tween LocalMove(Transform* t, Vector3 to, float seconds);
-Tween Scale(Transform* t, Vector3 to, float seconds);
-Tween Scale(Transform* t, float to, float seconds);
-Tween Rotate(Transform* t, Vector3 eulerTo, float seconds, RotateMode mode = RotateMode::Fast);
-Tween LocalRotate(Transform* t, Vector3 eulerTo, float seconds, RotateMode mode = RotateMode::Fast);
-Tween Rotate(Transform* t, const Quaternion& to, float seconds);
-Tween LocalRotate(Transform* t, const Quaternion& to, float seconds);
+// Transform shortcuts; the transform is the target. They take a transform by pointer, reference or Ref.
+Tween Move(TweenTransform t, Vector3 to, float seconds);
+Tween LocalMove(TweenTransform t, Vector3 to, float seconds);
+Tween Scale(TweenTransform t, Vector3 to, float seconds);
+Tween Scale(TweenTransform t, float to, float seconds);
+Tween Rotate(TweenTransform t, Vector3 eulerTo, float seconds, RotateMode mode = RotateMode::Fast);
+Tween LocalRotate(TweenTransform t, Vector3 eulerTo, float seconds, RotateMode mode = RotateMode::Fast);
+Tween Rotate(TweenTransform t, const Quaternion& to, float seconds);
+Tween LocalRotate(TweenTransform t, const Quaternion& to, float seconds);
 // Hops along the straight line from the local position to `to`: `jumps` parabolic arcs, each peaking
 // `jumpPower` above the line. The path is fixed; the ease (default OutQuad) sets the pace along it.
-Tween LocalJump(Transform* t, Vector3 to, float jumpPower, int jumps, float seconds);
+Tween LocalJump(TweenTransform t, Vector3 to, float jumpPower, int jumps, float seconds);
 // Springs the local scale towards start + `punch` and back: `vibrato` swings per second (at least one),
 // each weaker than the last, ending on the start scale. `elasticity` (0..1) scales the swings to the
 // far side of the start: 0 never passes it, 1 swings as far as the punch. Linear by default.
-Tween PunchScale(Transform* t, Vector3 punch, float seconds, int vibrato = 10, float elasticity = 1.f);
+Tween PunchScale(TweenTransform t, Vector3 punch, float seconds, int vibrato = 10, float elasticity = 1.f);
 // Shakes the local rotation around its start: `vibrato` shakes per second, each up to `strength`
 // degrees per axis, turning back at every shake by the opposite direction give or take up to
 // `randomness` degrees (0: straight back and forth, 180: any direction). Draws from the engine's
 // Random; ends on the start rotation. `fadeOut` shrinks the shakes towards the end. Linear by default.
-Tween ShakeRotation(Transform* t, float seconds, Vector3 strength, int vibrato = 10, float randomness = 90.f,
+Tween ShakeRotation(TweenTransform t, float seconds, Vector3 strength, int vibrato = 10, float randomness = 90.f,
                     bool fadeOut = true);
-Tween ShakeRotation(Transform* t, float seconds, float strength = 90.f, int vibrato = 10, float randomness = 90.f,
+Tween ShakeRotation(TweenTransform t, float seconds, float strength = 90.f, int vibrato = 10, float randomness = 90.f,
                     bool fadeOut = true);
 
 // Every tween on `target` (exactly that object). complete: jump to the end and run the completion.

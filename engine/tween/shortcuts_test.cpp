@@ -51,11 +51,13 @@ TEST_F(ShortcutTest, MovesAndScaleReachTheirTargetsInTheirOwnSpace) {
   }
 }
 
-TEST_F(ShortcutTest, MoveTargetsTheTransform) {
-  Tweens::Move(tf, {5, 0, 0}, 1);
-  Tweens::LocalJump(tf, {5, 0, 0}, 1, 1, 1);
+TEST_F(ShortcutTest, ShortcutsTargetTheTransformHoweverItIsPassed) {
+  Ref<Transform> ref = tf;
+  Tweens::Move(*tf, {5, 0, 0}, 1);
+  Tweens::LocalJump(ref, {5, 0, 0}, 1, 1, 1);
+  Tweens::Scale(tf, 2.f, 1);
   EXPECT_TRUE(Tweens::IsTweening(tf));
-  EXPECT_EQ(Tweens::Kill(tf), 2);
+  EXPECT_EQ(Tweens::Kill(tf), 3);
 }
 
 TEST_F(ShortcutTest, RotationsByEulerTarget) {

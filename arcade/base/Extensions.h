@@ -1,6 +1,7 @@
 #pragma once
-// The framework's scene and collection helpers in one include. AnimatorExtensions and
-// NavMeshExtensions join this set once the engine has animators and navigation agents.
+// The framework's scene and collection helpers in one include. NavMeshExtensions joins this set once
+// the engine has navigation agents.
+#include "arcade/base/AnimatorExtensions.h"
 #include "arcade/base/BehaviourExtensions.h"
 #include "arcade/base/ComponentExtensions.h"
 #include "arcade/base/ListExtensions.h"

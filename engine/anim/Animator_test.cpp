@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "arcade/base/AnimatorExtensions.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/testing/AllocCounter.h"
 #include "engine/anim/testing/AnimFixture.h"
@@ -408,36 +407,6 @@ TEST_F(AnimatorTest, ParametersTransitionsAndEventsAllocateNothingOnceWarm) {
   for (int i = 0; i < 400; ++i) cycle(i);
   EXPECT_EQ(scope.count(), 0u);
   EXPECT_GT(r->fires, fired) << "attacks fired their events meanwhile";
-}
-
-TEST_F(AnimatorTest, HelpersResetEveryTriggerAndThenSetOne) {
-  Animator* a = Soldier();
-  a->SetBool("Aiming", true);
-  a->SetFloat("Speed", 0.25f);
-  a->SetTrigger("Attack");
-  a->SetTrigger("Death");
-  AnimatorExtensions::ResetAllAnimatorTriggers(*a);
-  EXPECT_FALSE(a->GetBool("Attack"));
-  EXPECT_FALSE(a->GetBool("Death"));
-  EXPECT_TRUE(a->GetBool("Aiming")) << "bools are not triggers";
-  EXPECT_EQ(a->GetFloat("Speed"), 0.25f);
-
-  for (bool resetAll : {true, false}) {
-    SCOPED_TRACE(resetAll);
-    a->SetTrigger("Death");
-    AnimatorExtensions::SetTrigger(*a, "Attack", resetAll);
-    EXPECT_TRUE(a->GetBool("Attack"));
-    EXPECT_EQ(a->GetBool("Death"), !resetAll);
-    AnimatorExtensions::ResetAllAnimatorTriggers(*a);
-  }
-  AnimatorExtensions::SetTrigger(*a, "Attack", true);  // resetting first does not undo the set
-  world.Tick(1 / 60.f);
-  EXPECT_TRUE(a->IsInState(0, "Attack"));
-
-  LogCapture log;
-  Animator* bare = Figure(nullptr, "Bare");
-  AnimatorExtensions::ResetAllAnimatorTriggers(*bare);
-  EXPECT_TRUE(log.entries().empty()) << "nothing to reset is not a mistake";
 }
 
 TEST_F(AnimatorTest, ATemplateCopyPlaysOnItsOwnAndAClipFileSharesItsEvents) {

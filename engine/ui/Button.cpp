@@ -1,0 +1,14 @@
+#include "engine/ui/Button.h"
+
+#include "engine/ui/UIEventTraits.h"
+
+namespace ih {
+
+IH_COMPONENT(Button, Selectable) { t.Field("onClick", &Button::onClick); }
+
+void Button::OnPointerClick(PointerEventData& e) {
+  if (e.button != PointerButton::Left || !IsInteractable()) return;
+  onClick.Invoke();
+}
+
+}  // namespace ih

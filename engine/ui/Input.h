@@ -1,0 +1,123 @@
+#pragma once
+// Keys, mouse and touches as game code reads them, and the one way they get in: the desktop front end and
+// the headless autopilot both inject what happened, so the autopilot drives the UI exactly as a mouse or
+// a finger would.
+//
+// Feeding, once per frame before World::Tick:
+//   Input::BeginFrame();
+//   Input::InjectPointer(1, TouchPhase::Began, {200, 150});   // finger 1 touches
+//   Input::InjectKey(KeyCode::Space, true);
+//   world.Tick(dt);
+// What is injected between frames holds for the whole next frame. Something injected during a frame
+// (an autopilot behaviour's Update) is held back for the next frame, so every reader sees it the same.
+// The world ends each input frame itself; BeginFrame only matters when there is no world ticking.
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/Vector.h"
+#include "engine/platform/InputEvent.h"
+#include "engine/platform/KeyCode.h"
+
+namespace ih {
+
+enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  Vector2 position;
+  Vector2 deltaPosition;  // since the previous frame
+  TouchPhase phase = TouchPhase::Ended;
+  int tapCount = 1;
+};
+
+// One injected pointer change, in order, as the event system consumes them.
+struct PointerInput {
+  int pointerId;
+  TouchPhase phase;
+  Vector2 position;
+};
+
+class Input {
+ public:
+  // Pointer 0 is the mouse (its left button); fingers are 1, 2, …
+  static constexpr int kMousePointer = 0;
+
+  // ---- reading
+  static bool GetKey(KeyCode key);
+  static bool GetKeyDown(KeyCode key);
+  static bool GetKeyUp(KeyCode key);
+  static bool anyKey();      // a key or a mouse button held
+  static bool anyKeyDown();  // pressed this frame
+
+  static int touchCount();
+  // Touches in the order they began; an index out of range logs an error and reads an ended touch.
+  static Touch GetTouch(int index);
+
+  // 0 left, 1 right, 2 middle. With simulateMouseWithTouches the first finger down also acts as the
+  // left button, and the mouse position follows it.
+  static bool GetMouseButton(int button);
+  static bool GetMouseButtonDown(int button);
+  static bool GetMouseButtonUp(int button);
+  static Vector3 mousePosition();
+  static inline bool simulateMouseWithTouches = true;
+
+  // ---- feeding
+  static void BeginFrame();
+  // Began presses (the mouse's left button, or a finger touching); Moved with the mouse up is hover.
+  static void InjectPointer(int pointerId, TouchPhase phase, Vector2 position);
+  static void InjectKey(KeyCode key, bool down);
+  // Right and middle buttons; the left button is pointer 0.
+  static void InjectMouseButton(int button, bool down);
+  // The front end's event queue, as is (pointer and key events; the rest is not input's business).
+  static void Inject(const InputEvent& e);
+  // Everything released and forgotten (a new world starts with this).
+  static void Reset();
+
+  // ---- for the event system and the frame loop
+  // This frame's pointer changes, in the order they happened.
+  static const std::vector<PointerInput>& pointerEvents() { return events_; }
+  // The frame is being read: injections wait for the next one from now on.
+  static void OpenFrame() { midFrame_ = true; }
+  // Clears this frame's edges and lets the held-back injections in.
+  static void EndFrame();
+
+ private:
+  struct Pointer {
+    int id;
+    Vector2 position;
+    Vector2 delta;
+    TouchPhase phase;
+    bool down;
+    bool began;  // this frame
+    bool ended;  // this frame
+  };
+  struct Held {
+    enum class Kind : uint8_t { Pointer, Key, MouseButton } kind;
+    PointerInput pointer;
+    KeyCode key;
+    int button;
+    bool down;
+  };
+  static void Advance();
+  static void ApplyPointer(const PointerInput& p);
+  static void ApplyKey(KeyCode key, bool down);
+  static void ApplyMouseButton(int button, bool down);
+  static Pointer* Find(int id);
+  static const Pointer* PrimaryTouch();
+
+  static constexpr int kKeys = static_cast<int>(KeyCode::Count);
+  static inline bool keyHeld_[kKeys] = {};
+  static inline bool keyDown_[kKeys] = {};
+  static inline bool keyUp_[kKeys] = {};
+  static inline bool buttonHeld_[3] = {};
+  static inline bool buttonDown_[3] = {};
+  static inline bool buttonUp_[3] = {};
+  static inline std::vector<Pointer> pointers_;  // in the order they began
+  static inline std::vector<PointerInput> events_;
+  static inline std::vector<Held> held_;
+  static inline Vector2 mouse_;
+  static inline bool midFrame_ = false;
+  static inline bool advancedByFrame_ = false;
+};
+
+}  // namespace ih

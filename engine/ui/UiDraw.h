@@ -1,0 +1,30 @@
+#pragma once
+// What a front end draws of the UI, bottom first: every visible graphic of the screen-space canvases with
+// its final colour and its corners in screen pixels. Headless code can inspect it too.
+#include <vector>
+
+#include "engine/math/Bounds.h"
+#include "engine/math/Color.h"
+
+namespace ih {
+
+class Graphic;
+class Image;
+class Text;
+
+struct UiDrawItem {
+  const Graphic* graphic = nullptr;
+  const Image* image = nullptr;  // one of image and text, or neither for another kind of graphic
+  const Text* text = nullptr;
+  Vector2 corners[4];  // bottom-left, top-left, top-right, bottom-right; screen pixels, y up
+  Rect rect;           // their bounds
+  bool axisAligned = true;
+  Color color;         // the graphic's colour, its tint and the canvas groups' alpha
+  float scale = 1.f;   // screen pixels per canvas unit here (font sizes, slice borders)
+  int sortingOrder = 0;
+};
+
+// Lays the canvases out first. `out` is cleared.
+void BuildUiDrawList(std::vector<UiDrawItem>& out);
+
+}  // namespace ih

@@ -134,14 +134,28 @@ GameObject* ReadNode(const Json& j, GameObject* parent, ReadContext& ctx, const 
     if (!n->is_string()) ctx.Fail("expected a string");
     name = n->get<std::string>();
   }
-  GameObject* go = GameObject::CreateTemplate(name);
+  GameObject* go = nullptr;
+  if (auto t = j.find("template"); t != j.end()) {
+    // A copy of another template, with this node's keys applied on top (extra components and children
+    // are added to the copy's own).
+    ScopedPath p(ctx, "template");
+    if (!t->is_string()) ctx.Fail("expected the path of a template");
+    Object* o = AssetStore::Current().LoadNested(t->get<std::string>(), ctx);
+    auto* model = dynamic_cast<GameObject*>(o);
+    if (!model) ctx.Fail("'" + t->get<std::string>() + "' is not a template");
+    CloneMap map;
+    go = CloneTree(*model, true, map);
+    if (j.find("name") != j.end()) go->set_name(name);
+  } else {
+    go = GameObject::CreateTemplate(name);
+  }
   if (parent) go->transform().SetParent(&parent->transform(), false);
   try {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
       const Json& v = it.value();
       ScopedPath p(ctx, k);
-      if (k == "name" || k == "components" || k == "children") {
+      if (k == "name" || k == "components" || k == "children" || k == "template") {
         continue;
       } else if (k == "tag") {
         if (!v.is_string()) ctx.Fail("expected a string");
@@ -162,7 +176,7 @@ GameObject* ReadNode(const Json& j, GameObject* parent, ReadContext& ctx, const 
       } else if (k == "transform") {
         ReadTransform(v, *go, ctx);
       } else {
-        ctx.Fail("unknown key (use name, tag, layer, active, transform, components, children)");
+        ctx.Fail("unknown key (use name, template, tag, layer, active, transform, components, children)");
       }
     }
     if (auto c = j.find("components"); c != j.end()) {
@@ -366,6 +380,11 @@ Object* AssetStore::Load(const std::string& path) {
       }
       throw AssetError(file, "", "not valid JSON");
     }
+    loadingStack_.push_back(path);
+    struct Pop {
+      std::vector<std::string>& s;
+      ~Pop() { s.pop_back(); }
+    } pop{loadingStack_};
     return LoadJson(path, j, file);
   }
   for (auto& [ext, loader] : Loaders()) {
@@ -382,6 +401,13 @@ Object* AssetStore::Load(const std::string& path) {
   }
   throw AssetError(DisplayName(base), "", "no such asset (looked for '" + path + "' under " +
                                               Resources::Root().generic_string() + ")");
+}
+
+Object* AssetStore::LoadNested(const std::string& path, const ReadContext& from) {
+  if (std::find(loadingStack_.begin(), loadingStack_.end(), path) != loadingStack_.end())
+    from.Fail("'" + path + "' includes itself");
+  if (!Resources::Exists(path)) from.Fail("no template '" + path + "'");
+  return Load(path);
 }
 
 Object* AssetStore::LoadFromText(const std::string& path, const std::string& text, const std::string& file) {

@@ -75,6 +75,8 @@ class AssetStore : public WorldSystem {
   static AssetStore& Current();
 
   Object* Load(const std::string& path);  // throws AssetError
+  // Loads a template another file includes; errors name the including file's field.
+  Object* LoadNested(const std::string& path, const ReadContext& from);
   // Builds a scene's objects live in the world; false when the scene does not exist.
   bool BuildScene(const std::string& name);
   // Parses a JSON asset from text (tests and tools); `file` names it in errors.

@@ -130,6 +130,7 @@ TEST_F(AssetsTest, BrokenFilesNameTheFileAndTheJsonPath) {
       {"dangling_ref", "/components/0/muzzle", "no object 'Hull/Nowhere'"},
       {"missing_asset", "", "DoesNotExist"},
       {"not_json", "", "not valid JSON"},
+      {"self_include", "/template", "includes itself"},
   };
   for (const Case& c : cases) {
     try {
@@ -147,7 +148,7 @@ TEST_F(AssetsTest, BrokenFilesNameTheFileAndTheJsonPath) {
   LogCapture cap;
   EXPECT_EQ(Resources::Load<GameObject>("unknown_field"), nullptr);
   EXPECT_TRUE(cap.Contains("armour"));
-  EXPECT_EQ(AssetStore::Current().ValidateAll().size(), 6u);
+  EXPECT_EQ(AssetStore::Current().ValidateAll().size(), 7u);
 }
 
 TEST_F(AssetsTest, ValidatingTheGoodFolderFindsNothing) {
@@ -156,9 +157,34 @@ TEST_F(AssetsTest, ValidatingTheGoodFolderFindsNothing) {
 
 TEST_F(AssetsTest, LoadAllListsAFolderByName) {
   auto all = Resources::LoadAll<GameObject>("templates");
-  ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[0]->name(), "Shell");
-  EXPECT_EQ(all[1]->name(), "Tank");
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0]->name(), "Convoy");
+  EXPECT_EQ(all[1]->name(), "Shell");
+  EXPECT_EQ(all[2]->name(), "Tank");
+}
+
+TEST_F(AssetsTest, ANodeCanBeACopyOfAnotherTemplateWithItsOwnChanges) {
+  auto* convoy = Resources::Load<GameObject>("templates/Convoy");
+  ASSERT_NE(convoy, nullptr);
+  ASSERT_EQ(convoy->transform().childCount(), 2);
+  GameObject& first = convoy->transform().GetChild(0)->gameObject();
+  GameObject& second = convoy->transform().GetChild(1)->gameObject();
+  EXPECT_EQ(first.name(), "Tank");
+  EXPECT_EQ(second.name(), "Second");
+  EXPECT_EQ(second.transform().localPosition(), (Vector3{5, 0, 0}));
+  EXPECT_EQ(second.tag(), "Enemy") << "the copy keeps what the template sets";
+  // The copy's own references point into the copy, not into the shared template.
+  auto* u = second.GetComponent<TestUnit>();
+  Transform* turret = second.transform().Find("Hull/Turret");
+  ASSERT_TRUE(u && turret);
+  EXPECT_EQ(u->turret.get(), turret->gameObject().GetComponent<TestUnit>());
+  EXPECT_EQ(u->shell.get(), Resources::Load<GameObject>("templates/Shell"));
+  // Refs from outside reach into the copies by path.
+  Transform* flag = second.transform().Find("Flag");
+  ASSERT_NE(flag, nullptr);
+  EXPECT_EQ(flag->gameObject().GetComponent<TestUnit>()->turret.get(), u->turret.get());
+  EXPECT_EQ(convoy->GetComponent<TestUnit>()->muzzle.get(), turret->Find("Muzzle"));
+  EXPECT_EQ(Resources::Load<GameObject>("templates/Tank")->transform().Find("Flag"), nullptr);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using OrvoEventParameters = std::map<std::string, std::string>;
 struct OrvoAnalyticsEvent {
   std::string EventId;
   float Value = 0;  // a number to sum
-  std::optional<OrvoEventParameters> Parameters;
+  std::optional<OrvoEventParameters> Parameters = std::nullopt;
 };
 
 }  // namespace ih

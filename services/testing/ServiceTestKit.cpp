@@ -105,6 +105,39 @@ void ServicesTest::WriteAppConfiguration(bool consentFlow, bool popup, const std
                  popup ? "true" : "false", "}"));
 }
 
+void ServicesTest::WriteServiceAssets(const ServiceAssets& a) {
+  if (a.appConfiguration) WriteAppConfiguration(a.consentFlow, a.popup, a.environment);
+  if (a.attribConfiguration)
+    WriteAsset("OrvoConfigs/AdjustAttribConfiguration",
+               Str(R"({"type": "AdjustAttribConfiguration", "AppToken": "apptok", "AdjustEvents": )", a.adjustEvents,
+                   R"(, "SecretId": 0, "Info1": 0, "Info2": 0, "Info3": 0, "Info4": 0, "LogLevel": "Verbose",)",
+                   R"( "BypassAppSecret": )", a.bypassAppSecret ? "true" : "false", "}"));
+  WriteAsset("templates/PrePermissionPopup", R"({
+    "name": "PrePermissionPopup", "transform": {"type": "RectTransform"},
+    "components": [{"type": "Canvas"},
+                   {"type": "PrePermissionPopup", "_animParent": {"ref": "Panel"},
+                    "_noButton": {"ref": "Panel/No", "component": "Button"},
+                    "_yesButton": {"ref": "Panel/Yes", "component": "Button"},
+                    "_openAnim": [[0, 0], [1, 1]], "_closeAnim": [[0, 1], [1, 0]],
+                    "_text": {"ref": "Panel/Message", "component": "Text"},
+                    "_tmpText": {"ref": "Panel/Detail", "component": "Text"}}],
+    "children": [{"name": "Panel", "transform": {"type": "RectTransform"}, "children": [
+      {"name": "Message", "transform": {"type": "RectTransform"}, "components": [{"type": "Text", "text": "Allow?"}]},
+      {"name": "Detail", "transform": {"type": "RectTransform"}, "components": [{"type": "Text", "text": "Details"}]},
+      {"name": "No", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}, {"type": "Button"}]},
+      {"name": "Yes", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}, {"type": "Button"}]}]}]})");
+  auto module = [this](bool on, const std::string& name, const std::string& fields = "") {
+    if (on) WriteAsset("Initializers/" + name, Str(R"({"components": [{"type": ")", name, "\"", fields, "}]}"));
+  };
+  module(a.consent, "ConsentInitializer", R"(, "prePermissionPopup": {"asset": "templates/PrePermissionPopup"})");
+  module(a.analytics, "AnalyticsManager");
+  module(a.adjust, "AdjustInitializer");
+  module(a.facebook, "FacebookInitializer");
+  module(a.firebase, "FirebaseInitializer");
+  for (const char* p : {"AdjustAnalyticsProvider", "FacebookAnalyticsProvider", "FirebaseAnalyticsProvider"})
+    WriteAsset(Str("AnalyticsProviders/", p), Str(R"({"components": [{"type": ")", p, R"("}]})"));
+}
+
 OrvoCore* ServicesTest::StartApp() {
   if (world_) QuitApp();
   world_ = std::make_unique<World>();

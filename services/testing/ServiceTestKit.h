@@ -31,6 +31,22 @@ class TestClock {
   std::atomic<int64_t> ns_{0};
 };
 
+// What WriteServiceAssets puts in the test's assets folder.
+struct ServiceAssets {
+  bool appConfiguration = true;
+  bool consentFlow = true;
+  bool popup = false;
+  std::string environment = "Production";
+  bool attribConfiguration = true;
+  // The Adjust table, as JSON.
+  std::string adjustEvents = R"([{"EventId": "retention_0", "AdjustEventToken": "tokr00"},
+                                 {"EventId": "Level-Up", "AdjustEventToken": "toklvu"},
+                                 {"EventId": "Level_Started_1", "AdjustEventToken": "tokls1"}])";
+  bool bypassAppSecret = false;
+  // Which of the five modules go into "Initializers".
+  bool consent = true, analytics = true, adjust = true, facebook = true, firebase = true;
+};
+
 class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -40,6 +56,8 @@ class ServicesTest : public ::testing::Test {
   void WriteAsset(const std::string& path, const std::string& json);
   // The shipped-like configuration records; `consentFlow` and `popup` set the two flags.
   void WriteAppConfiguration(bool consentFlow, bool popup, const std::string& environment = "Production");
+  // The service layer's modules, providers, configuration records and a small popup template.
+  void WriteServiceAssets(const ServiceAssets& a = {});
 
   // A new world with an OrvoCore root object, as the boot scene makes it. Ends the previous app first.
   OrvoCore* StartApp();

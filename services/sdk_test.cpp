@@ -1,0 +1,106 @@
+// The SDK stand-ins' own machinery: the worker thread, the recordings and the app secret setting.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "services/sdk/AdjustSdk.h"
+#include "services/sdk/FacebookSdk.h"
+#include "services/sdk/SdkSupport.h"
+#include "services/testing/ServiceTestKit.h"
+
+namespace ih {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::ServicesTest;
+
+TEST(SdkWorker, RunsJobsInOrderOnItsOwnThreadAndStartsAgainAfterAStop) {
+  SdkWorker worker;
+  std::vector<int> order;
+  std::thread::id ranOn;
+  for (int i = 0; i < 5; ++i)
+    worker.Post([&, i] {
+      order.push_back(i);
+      ranOn = std::this_thread::get_id();
+    });
+  worker.WaitIdle();
+  EXPECT_THAT(order, ElementsAre(0, 1, 2, 3, 4));
+  EXPECT_NE(ranOn, std::this_thread::get_id());
+
+  worker.Stop();
+  worker.Post([&] { order.push_back(5); });
+  worker.WaitIdle();
+  EXPECT_EQ(order.back(), 5);
+}
+
+TEST(AdjustAppSecret, ReadsFiveWholeNumbers) {
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {"1 2 3 4 5", true},   {"1,2,3,4,5", true},     {" 1:2:3:4:5\n", true}, {"-1 2 3 4 5", true},
+      {"1 2 3 4", false},    {"1 2 3 4 5 6", false},  {"1 2 x 4 5", false},   {"0 0 0 0 0", false},
+      {"", false},           {"1 2 3 4 99999999999999999999", false},
+  };
+  for (const Case& c : cases) {
+    auto s = AdjustAppSecret::Parse(c.text);
+    EXPECT_EQ(s.has_value(), c.ok) << "'" << c.text << "'";
+    if (s && c.ok && std::string(c.text) == "1 2 3 4 5") {
+      EXPECT_EQ(s->secretId, 1);
+      EXPECT_EQ(s->info4, 5);
+    }
+  }
+}
+
+class SdkRecordingTest : public ServicesTest {};
+
+TEST_F(SdkRecordingTest, LinesCarryNameValueParametersAndTheServiceClockTime) {
+  clock_.SetUtc("2024-05-01 12:34:56");
+  FacebookSdk::LogAppEvent("NewSession", 0.f, FacebookParameters{{"sessionCount", "1"}});
+  clock_.Advance(0.25);
+  FacebookSdk::LogAppEvent("Coins", std::nullopt, std::nullopt);
+  const std::string file = SdkRecorder::FileFor(dataDir_.string(), "facebook");
+  EXPECT_EQ(FacebookSdk::RecordingPath(), file);
+  auto lines = SdkRecorder::ReadLines(file);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].dump(),
+            R"({"kind":"event","name":"NewSession","value":0.0,"parameters":{"sessionCount":"1"},)"
+            R"("time":"2024-05-01T12:34:56.000Z"})");
+  EXPECT_EQ(lines[1].dump(), R"({"kind":"event","name":"Coins","value":null,"parameters":null,"time":"2024-05-01T12:34:56.250Z"})");
+}
+
+TEST_F(SdkRecordingTest, ARecordingGrowsAcrossRestartsOfTheSdk) {
+  AdjustSdk::TrackEvent(AdjustEvent("first"));
+  AdjustSdk::Shutdown();
+  AdjustSdk::TrackEvent(AdjustEvent("second"));
+  std::vector<std::string> names;
+  for (const Json& j : SdkRecorder::ReadLines(SdkRecorder::FileFor(dataDir_.string(), "adjust")))
+    names.push_back(j["name"]);
+  EXPECT_THAT(names, ElementsAre("first", "second"));
+}
+
+TEST_F(SdkRecordingTest, AnAdjustStartIsHeldUntilReleasedAndCallsBackOffTheMainThread) {
+  AdjustSdk::HoldStartup(true);
+  std::thread::id calledOn;
+  AdjustConfig config("tok", AdjustEnvironment::Sandbox, false);
+  config.SetSessionSuccessDelegate([&](const AdjustSessionSuccess&) { calledOn = std::this_thread::get_id(); });
+  AdjustSdk::Start(config);
+  AdjustSdk::WaitIdle();
+  EXPECT_FALSE(AdjustSdk::IsEnabled());
+  AdjustSdk::ReleaseStartup();
+  AdjustSdk::WaitIdle();
+  EXPECT_TRUE(AdjustSdk::IsEnabled());
+  EXPECT_NE(calledOn, std::thread::id());
+  EXPECT_NE(calledOn, std::this_thread::get_id());
+  // A second start changes nothing.
+  AdjustSdk::Start(config);
+  AdjustSdk::WaitIdle();
+  int starts = 0;
+  for (const Json& j : SdkRecorder::ReadLines(AdjustSdk::RecordingPath())) starts += j["kind"] == "session";
+  EXPECT_EQ(starts, 1);
+}
+
+}  // namespace
+}  // namespace ih

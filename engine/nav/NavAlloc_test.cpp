@@ -7,7 +7,12 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshObstacle.h"
+#include "engine/nav/NavSystem.h"
 #include "engine/nav/NavWorld.h"
 #include "engine/nav/testing/NavTestLevel.h"
 
@@ -85,6 +90,60 @@ TEST(NavAlloc, WarmFramesAllocateNothing) {
   volatile float keep = sink;  // the reads must not be optimised away
   (void)keep;
 
+  dtAllocSetCustom(nullptr, nullptr);
+  Log::SetConsole(true);
+}
+
+// The fixed step through the components: transforms read and written, parameters compared, a carving
+// obstacle checked, destinations dragged by game code every step.
+TEST(NavAlloc, WarmFixedStepsWithComponentsAllocateNothing) {
+  dtAllocSetCustom(CountedDetourAlloc, DetourFree);
+  Log::SetConsole(false);
+  {
+    World world;
+    NavSystem* nav = world.GetSystem<NavSystem>();
+    ASSERT_TRUE(nav->Build(navtest::Floor().Input(), navtest::Settings()));
+    auto* crate = (new GameObject("Crate"))->AddComponent<NavMeshObstacle>();
+    crate->transform().set_position({0, 1, 0});
+    crate->size = {2, 2, 10};
+    crate->carving = true;
+    GameObject* root = new GameObject("Agents");
+    std::vector<NavMeshAgent*> agents;
+    std::vector<Vector3> targets;
+    for (int i = 0; i < 100; ++i) {
+      auto* g = new GameObject("Agent");
+      g->transform().SetParent(&root->transform(), false);
+      g->transform().set_position({-18.f + (i % 10) * 1.5f, 0, -15.f + (i / 10) * 3});
+      NavMeshAgent* a = g->AddComponent<NavMeshAgent>();
+      a->stoppingDistance = (i % 4) ? 0.5f : 0.f;
+      agents.push_back(a);
+      targets.push_back({16.f - (i % 5), 0, 15.f - (i / 10) * 3});
+    }
+    std::array<Vector3, NavWorld::kMaxCorners> corners;
+    float sink = 0;
+    auto frame = [&](int step) {
+      for (size_t i = 0; i < agents.size(); ++i) {
+        NavMeshAgent& a = *agents[i];
+        targets[i].z += (step % 100 < 50) ? 0.05f : -0.05f;
+        a.SetDestination(targets[i]);
+        sink += a.remainingDistance() + a.GetCorners(corners) + a.pathPending() + a.velocity().x;
+        if (i % 10 == 0) a.speed = 3.f + (step % 2);
+      }
+      world.Tick(0.02f);
+    };
+    const Vector3 start = agents[0]->transform().position();
+    int step = 0;
+    for (; step < 200; ++step) frame(step);
+    gNews = 0;
+    gDetourAllocs = 0;
+    for (int end = step + 200; step < end; ++step) frame(step);
+    EXPECT_EQ(gNews.load(), 0);
+    EXPECT_EQ(gDetourAllocs.load(), 0);
+    EXPECT_GT(Vector3::Distance(agents[0]->transform().position(), start), 10.f);
+    EXPECT_TRUE(crate->isCarved());
+    volatile float keep = sink;
+    (void)keep;
+  }
   dtAllocSetCustom(nullptr, nullptr);
   Log::SetConsole(true);
 }

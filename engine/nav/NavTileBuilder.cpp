@@ -240,13 +240,15 @@ bool BuildNavLayers(const NavBuildInput& in, const NavBuildSettings& s, dtTileCa
   const int obstacleBase = static_cast<int>(in.vertices.size());
   for (Vector3 v : in.obstacleVertices) g.verts.insert(g.verts.end(), {v.x, v.y, v.z});
 
-  // Slope decides walkability from the normal's angle to the vertical, whichever way it faces.
+  // Slope decides walkability from the normal's angle to the vertical, whichever way it faces unless
+  // the input says only upward faces count.
   const float minNormalY = std::cos(s.maxSlope * Mathf::Deg2Rad);
   for (size_t t = 0; t < in.indices.size(); t += 3) {
     const Vector3 a = in.vertices[in.indices[t]], b = in.vertices[in.indices[t + 1]], c = in.vertices[in.indices[t + 2]];
     const Vector3 n = Vector3::Cross(b - a, c - a);
     const float len = n.magnitude();
-    const bool walkable = len > 1e-12f && std::fabs(n.y) / len >= minNormalY;
+    const float up = in.upFacingOnly ? n.y : std::fabs(n.y);
+    const bool walkable = len > 1e-12f && up / len >= minNormalY;
     g.walkTris.insert(g.walkTris.end(), {in.indices[t], in.indices[t + 1], in.indices[t + 2]});
     g.walkAreas.push_back(walkable ? RC_WALKABLE_AREA : RC_NULL_AREA);
   }

@@ -45,6 +45,9 @@ struct NavBuildInput {
   std::span<const int> obstacleIndices;
   std::span<const NavBox> obstacleBoxes;
   Bounds bounds;  // the region to build; a zero size means the geometry's own bounds
+  // Walkable triangles must also face up: (b - a) x (c - a) points to +y. Undersides of render meshes
+  // then stay solid instead of becoming floors.
+  bool upFacingOnly = false;
 };
 
 enum class NavPathStatus { Complete, Partial, Invalid };

@@ -1,0 +1,8 @@
+#include "engine/nav/NavGeometry.h"
+
+namespace ih {
+
+void CollectRenderMeshes(GameObject&, bool, const NavSourceFilter&, NavGeometry&) {}
+void CollectColliders(GameObject&, bool, const NavSourceFilter&, NavGeometry&) {}
+
+}  // namespace ih

@@ -64,10 +64,10 @@ TEST_F(ShippedContentTest, AFirstStartAsksOnceAndThenEveryModuleFinishes) {
   ASSERT_TRUE(popup->_text && popup->_yesButton && popup->_noButton && popup->_animParent);
   EXPECT_FALSE(popup->_text->text().empty());
   EXPECT_NEAR(popup->_animParent->localScale().x, 1.f, 1e-4f);
+  EXPECT_NEAR(popup->_closeAnim.Evaluate(1.f), 0.f, 1e-4f);
   PointerEventData e;
   popup->_yesButton->OnPointerClick(e);
   Tick(15);
-  EXPECT_NEAR(popup->_openAnim.Evaluate(0.f), 0.f, 1e-4f);
   EXPECT_TRUE(TickUntil([&] { return HasLineContaining("[ORVO] All modules are initialized. Module Count: 5"); }));
   EXPECT_TRUE(TickUntil([&] { return HasLineContaining("Adjust is ready."); }));
   EXPECT_FALSE(HasLineContaining("[Analytics Event]"));  // no slot fell back to the placeholder

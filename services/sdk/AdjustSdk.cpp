@@ -1,11 +1,12 @@
 #include "services/sdk/AdjustSdk.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
+#include <strings.h>
 
 #include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
@@ -45,7 +46,7 @@ std::optional<AdjustAppSecret> SecretSetting() {
     std::getline(in, text, '\0');
   }
   std::optional<AdjustAppSecret> secret = AdjustAppSecret::Parse(text);
-  std::fill(text.begin(), text.end(), '\0');
+  explicit_bzero(text.data(), text.size());
   if (!secret) Log::Warning("[Adjust] The app secret setting is not five whole numbers; requests go unsigned.");
   return secret;
 }
@@ -77,18 +78,20 @@ void AdjustAppSecret::Wipe() {
 }
 
 std::optional<AdjustAppSecret> AdjustAppSecret::Parse(const std::string& text) {
-  std::string spaced = text;
-  for (char& c : spaced)
-    if (c == ',' || c == ':' || c == ';' || c == '\n' || c == '\r' || c == '\t') c = ' ';
-  std::istringstream in(spaced);
+  // Read in place: no copy of the secret is left behind in a buffer.
+  auto separator = [](char c) { return c == ' ' || c == ',' || c == ':' || c == ';' || c == '\n' || c == '\r' || c == '\t'; };
   AdjustAppSecret s;
   int64_t* parts[] = {&s.secretId, &s.info1, &s.info2, &s.info3, &s.info4};
-  for (int64_t* p : parts)
-    if (!(in >> *p)) return std::nullopt;
-  std::string rest;
-  std::fill(spaced.begin(), spaced.end(), '\0');
-  if (in >> rest) return std::nullopt;
-  if (s.empty()) return std::nullopt;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  for (int64_t* part : parts) {
+    while (p < end && separator(*p)) ++p;
+    auto [next, ec] = std::from_chars(p, end, *part);
+    if (ec != std::errc() || (next < end && !separator(*next))) return std::nullopt;
+    p = next;
+  }
+  while (p < end && separator(*p)) ++p;
+  if (p != end || s.empty()) return std::nullopt;
   return s;
 }
 

@@ -52,7 +52,9 @@ bool InvokePersistentCalls(const std::vector<UIPersistentCall>& calls, const boo
       }
     }
     if (!done) {
-      Log::Error(Str("UI event: '", target->name(), "' has no method '", method, "' that fits this call"));
+      auto* comp = dynamic_cast<Component*>(target);
+      const std::string& who = comp ? comp->gameObject().name() : target->name();
+      Log::Error(Str("UI event: '", who, "' has no method '", method, "' that fits this call"));
     }
   }
   return true;

@@ -47,10 +47,9 @@ TEST_F(PointerTest, WhatDoesNotTakeRaycastsLetsThePointerThrough) {
     const char* name;
     std::function<void()> change;
   };
-  Image* frontImage = front->GetComponent<Image>();
   const Case cases[] = {
-      {"graphic not a raycast target", [&] { frontImage->raycastTarget = false; }},
-      {"graphic disabled", [&] { frontImage->set_enabled(false); }},
+      {"graphic not a raycast target", [&] { front->GetComponent<Image>()->raycastTarget = false; }},
+      {"graphic disabled", [&] { front->GetComponent<Image>()->set_enabled(false); }},
       {"object inactive", [&] { front->gameObject().SetActive(false); }},
       {"group not blocking", [&] { front->gameObject().AddComponent<CanvasGroup>()->blocksRaycasts = false; }},
       {"group above not blocking", [&] {

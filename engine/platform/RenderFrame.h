@@ -35,7 +35,8 @@ struct DirectionalLight {
   float shadowStrength = 1.f;  // 0..1, how dark a full shadow is
 };
 
-enum class ShadowQuality : uint8_t { Off, Hard, Soft };
+// The second set of names is the quality setting's (QualitySettings::shadows): "All" means soft shadows too.
+enum class ShadowQuality : uint8_t { Off, Hard, Soft, Disable = Off, HardOnly = Hard, All = Soft };
 
 // Texture slots index RenderFrame::textures; -1 means untextured.
 struct MeshDraw {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/math/Bounds.h"
 
 namespace ih {
 
@@ -61,7 +62,10 @@ class TransformExtensions {
   // Direct children only; grandchildren are never candidates.
   static Transform* GetClosestTransform(const Transform& parent, Vector3 position, float farFrom);
 
-  // GetLocalBoundsForObject belongs here too; it arrives with the engine's meshes.
+  // Box in the root's local space around the two opposite corners of every mesh's own bounds (root and
+  // descendants, depth first), starting from a zero box at the root's origin, which it always contains.
+  // Only two corners per mesh: a child rotated against the root adds the box those two points span.
+  static Bounds GetLocalBoundsForObject(const Transform& root);
 
   // Schedules every direct child for destruction (end of frame) and detaches them all at once, so the
   // node reports no children immediately and new ones can be built in the same frame.

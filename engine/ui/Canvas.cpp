@@ -8,9 +8,20 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/UiKinds.h"
 #include "engine/ui/UiSystem.h"
 
 namespace ih {
+
+namespace {
+// The nearest enabled canvas strictly above `t`.
+Canvas* CanvasAbove(const Transform& t) {
+  for (const Transform* p = t.parent(); p; p = p->parent())
+    for (Component* c : p->gameObject().components())
+      if ((UiKind::Of(c) & UiKind::kCanvas) && static_cast<Canvas*>(c)->enabled()) return static_cast<Canvas*>(c);
+  return nullptr;
+}
+}  // namespace
 
 IH_ENUM(RenderMode, {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}, {"WorldSpace", 2}});
 
@@ -32,13 +43,7 @@ float Canvas::ComputeScaleFactor(Vector2 screen, Vector2 reference, float match)
 
 Canvas* Canvas::rootCanvas() const {
   Canvas* root = const_cast<Canvas*>(this);
-  for (const Transform* t = transform().parent(); t; t = t->parent()) {
-    for (Component* c : t->gameObject().components())
-      if (auto* cv = dynamic_cast<Canvas*>(c); cv && cv->enabled()) {
-        root = cv;
-        break;
-      }
-  }
+  while (Canvas* up = CanvasAbove(root->transform())) root = up;
   return root;
 }
 
@@ -53,14 +58,8 @@ float Canvas::scaleFactor() const {
 
 int Canvas::effectiveSortingOrder() const {
   const Canvas* c = this;
-  while (!c->sortsOnItsOwn()) {
-    const Canvas* up = nullptr;
-    for (const Transform* t = c->transform().parent(); t && !up; t = t->parent())
-      for (Component* comp : t->gameObject().components())
-        if (auto* cv = dynamic_cast<Canvas*>(comp); cv && cv->enabled()) {
-          up = cv;
-          break;
-        }
+  while (!c->overrideSorting) {
+    const Canvas* up = CanvasAbove(c->transform());
     if (!up) break;
     c = up;
   }

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/UiKinds.h"
 
 namespace ih {
 
@@ -15,8 +16,9 @@ IH_COMPONENT(CanvasGroup, Behaviour) {
 
 CanvasGroup::State CanvasGroup::Combine(State s, const GameObject& go) {
   for (Component* c : go.components()) {
-    auto* g = dynamic_cast<CanvasGroup*>(c);
-    if (!g || !g->enabled()) continue;
+    if (!(UiKind::Of(c) & UiKind::kCanvasGroup)) continue;
+    auto* g = static_cast<CanvasGroup*>(c);
+    if (!g->enabled()) continue;
     float a = Mathf::Clamp01(g->alpha);
     if (g->ignoreParentGroups) {
       s = {a, g->interactable, g->blocksRaycasts};
@@ -38,8 +40,9 @@ CanvasGroup::State CanvasGroup::Evaluate(const GameObject& go) {
     chain[n++] = t;
     bool cut = false;
     for (Component* c : t->gameObject().components()) {
-      auto* g = dynamic_cast<CanvasGroup*>(c);
-      if (g && g->enabled() && g->ignoreParentGroups) cut = true;
+      if (!(UiKind::Of(c) & UiKind::kCanvasGroup)) continue;
+      auto* g = static_cast<CanvasGroup*>(c);
+      if (g->enabled() && g->ignoreParentGroups) cut = true;
     }
     if (cut) break;
   }

@@ -4,6 +4,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiKinds.h"
 
 namespace ih {
 
@@ -17,7 +18,7 @@ RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransfor
 Canvas* Graphic::canvas() const {
   for (const Transform* t = &transform(); t; t = t->parent()) {
     for (Component* c : t->gameObject().components())
-      if (auto* cv = dynamic_cast<Canvas*>(c); cv && cv->enabled()) return cv;
+      if ((UiKind::Of(c) & UiKind::kCanvas) && static_cast<Canvas*>(c)->enabled()) return static_cast<Canvas*>(c);
   }
   return nullptr;
 }

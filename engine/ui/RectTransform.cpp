@@ -42,12 +42,8 @@ RectTransform* RectTransform::RectParent() const {
 }
 
 Vector2 RectTransform::Size() const {
-  if (drivingCanvas_) {
-    Vector2 screen = ScreenSize();
-    float s = Canvas::ComputeScaleFactor(screen, drivingCanvas_->referenceResolution,
-                                         drivingCanvas_->matchWidthOrHeight);
-    return screen / s;
-  }
+  // As of the last layout, like the world pose.
+  if (drivingCanvas_) return drivenSize_;
   const RectTransform* p = RectParent();
   Vector2 ps = p ? p->Size() : Vector2::zero();
   return {ps.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x, ps.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
@@ -87,6 +83,7 @@ void RectTransform::Relayout(bool children) {
     Vector2 screen = ScreenSize();
     float s = Canvas::ComputeScaleFactor(screen, drivingCanvas_->referenceResolution,
                                          drivingCanvas_->matchWidthOrHeight);
+    drivenSize_ = screen / s;
     Vector3 want{pivot_.x * screen.x, pivot_.y * screen.y, 0.f};
     if (lp != want) set_localPosition(want);
     if (localScale() != Vector3{s, s, s}) set_localScale({s, s, s});

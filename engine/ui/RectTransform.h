@@ -86,6 +86,7 @@ class RectTransform : public Transform {
   Vector2 sizeDelta_{100.f, 100.f};
 
   Canvas* drivingCanvas_ = nullptr;
+  Vector2 drivenSize_;
   mutable bool laidOut_ = false;
   mutable Vector2 refPoint_;   // reference point used by the last layout
   mutable Vector2 lastLocal_;  // local x/y the last layout left

@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiKinds.h"
 #include "engine/ui/UiSystem.h"
 
 namespace ih {
@@ -21,8 +22,9 @@ void BuildUiDrawList(std::vector<UiDrawItem>& out) {
     if (!rt) continue;
     UiDrawItem item;
     item.graphic = e.graphic;
-    item.image = dynamic_cast<const Image*>(e.graphic);
-    item.text = dynamic_cast<const Text*>(e.graphic);
+    uint8_t kinds = UiKind::Of(e.graphic);
+    item.image = (kinds & UiKind::kImage) ? static_cast<const Image*>(e.graphic) : nullptr;
+    item.text = (kinds & UiKind::kText) ? static_cast<const Text*>(e.graphic) : nullptr;
     Color c = e.graphic->color;
     Color t = e.graphic->tint();
     item.color = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a * e.alpha};

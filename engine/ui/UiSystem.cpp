@@ -7,6 +7,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiKinds.h"
 
 namespace ih {
 
@@ -100,24 +101,34 @@ void UiSystem::CollectElements(std::vector<UiElement>& out, bool includeWorldSpa
     if (!includeWorldSpace && !c->isScreenSpace()) continue;
     CanvasGroup::State above;
     if (Transform* p = c->transform().parent()) above = CanvasGroup::Evaluate(p->gameObject());
-    Walk(c->transform(), above.alpha, above.interactable, above.blocksRaycasts, c, true, out);
+    Walk(c->transform(), above.alpha, above.interactable, above.blocksRaycasts, c, c->effectiveSortingOrder(), true,
+         out);
   }
 }
 
-void UiSystem::Walk(Transform& t, float alpha, bool interactable, bool blocks, Canvas* owner, bool isStart,
-                    std::vector<UiElement>& out) {
+void UiSystem::Walk(Transform& t, float alpha, bool interactable, bool blocks, Canvas* owner, int order,
+                    bool isStart, std::vector<UiElement>& out) {
   GameObject& go = t.gameObject();
   if (!go.activeInHierarchy()) return;
-  if (!isStart) {
+  uint8_t kinds = 0;
+  for (Component* c : go.components()) kinds |= UiKind::Of(c);
+  if (!isStart && (kinds & UiKind::kCanvas)) {
     for (Component* c : go.components())
-      if (auto* cv = dynamic_cast<Canvas*>(c); cv && cv->enabled() && cv->overrideSorting) return;  // drawn on its own
+      if (UiKind::Of(c) & UiKind::kCanvas) {
+        auto* cv = static_cast<Canvas*>(c);
+        if (cv->enabled() && cv->overrideSorting) return;  // drawn on its own
+      }
   }
-  CanvasGroup::State s = CanvasGroup::Combine({alpha, interactable, blocks}, go);
-  int order = owner->effectiveSortingOrder();
-  for (Component* c : go.components())
-    if (auto* g = dynamic_cast<Graphic*>(c); g && g->enabled())
-      out.push_back({g, owner, s.alpha, s.interactable, s.blocksRaycasts, order});
-  for (Transform* child : t.children()) Walk(*child, s.alpha, s.interactable, s.blocksRaycasts, owner, false, out);
+  CanvasGroup::State s{alpha, interactable, blocks};
+  if (kinds & UiKind::kCanvasGroup) s = CanvasGroup::Combine(s, go);
+  if (kinds & UiKind::kGraphic) {
+    for (Component* c : go.components())
+      if (UiKind::Of(c) & UiKind::kGraphic) {
+        auto* g = static_cast<Graphic*>(c);
+        if (g->enabled()) out.push_back({g, owner, s.alpha, s.interactable, s.blocksRaycasts, order});
+      }
+  }
+  for (Transform* child : t.children()) Walk(*child, s.alpha, s.interactable, s.blocksRaycasts, owner, order, false, out);
 }
 
 // ---- raycasts ---------------------------------------------------------------------------------------------

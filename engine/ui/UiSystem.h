@@ -75,7 +75,7 @@ class UiSystem final : public WorldSystem {
   void Drag(PointerState& st);
   void Release(PointerState& st);
   void UpdateHover(PointerEventData& d, GameObject* over);
-  void Walk(Transform& t, float alpha, bool interactable, bool blocks, Canvas* owner, bool isStart,
+  void Walk(Transform& t, float alpha, bool interactable, bool blocks, Canvas* owner, int order, bool isStart,
             std::vector<UiElement>& out);
   bool HitFrom(const UiElement& e, Vector2 screenPoint, int depth, RaycastResult& hit) const;
 

@@ -1,0 +1,61 @@
+#include "game/testing/GameTest.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/DataDir.h"
+#include "engine/device/Device.h"
+#include "engine/device/Haptics.h"
+#include "engine/prefs/Prefs.h"
+#include "game/Lazy.h"
+#include "game/Tutorial.h"
+#include "ui/TopBarMenu.h"
+
+namespace ih {
+
+namespace fs = std::filesystem;
+
+void GameTest::SetUp() {
+  Log::SetConsole(false);
+  const char* base = std::getenv("IH_TEST_TMP");
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  dir_ = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
+         ("game-" + std::to_string(getpid()) + "-" + name);
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+  DataDir::Set(dir_.string());
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "game/testdata");
+  Haptics::SetEnabled(true);
+  Haptics::ResetCounts();
+  Device::SetScreenSize(Device::kDefaultScreenWidth, Device::kDefaultScreenHeight);
+  Time::set_timeScale(1.f);
+  Tutorial::IsActive = false;
+  log_ = std::make_unique<LogCapture>();
+  world_ = std::make_unique<World>();
+}
+
+void GameTest::TearDown() {
+  // The world commits the store when it goes, so it must go while the test's store is still open.
+  world_.reset();
+  log_.reset();
+  Prefs::Close();
+  DataDir::Set("");
+  Haptics::SetEnabled(true);
+  Device::SetScreenSize(Device::kDefaultScreenWidth, Device::kDefaultScreenHeight);
+  Application::set_targetFrameRate(-1);
+  Tutorial::IsActive = false;
+  fs::remove_all(dir_);
+}
+
+void GameTest::Step(int frames) {
+  for (int i = 0; i < frames; ++i) world_->Tick(1.f / 60.f);
+}
+
+}  // namespace ih

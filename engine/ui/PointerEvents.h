@@ -41,6 +41,8 @@ class PointerEventData {
   Ref<GameObject> rawPointerPress;  // object hit at the press, handler or not
   Ref<GameObject> pointerDrag;      // object that gets the drag events of this press
   bool dragging = false;
+  // Cleared by an IInitializePotentialDragHandler that wants drags from the first movement (sliders).
+  bool useDragThreshold = true;
   bool eligibleForClick = false;
   float clickTime = 0;  // unscaled time of the press
   int clickCount = 0;
@@ -78,6 +80,12 @@ class IPointerClickHandler {
  public:
   virtual ~IPointerClickHandler() = default;
   virtual void OnPointerClick(PointerEventData& eventData) = 0;
+};
+// Told at the press, before any drag, by the object that would get the drag.
+class IInitializePotentialDragHandler {
+ public:
+  virtual ~IInitializePotentialDragHandler() = default;
+  virtual void OnInitializePotentialDrag(PointerEventData& eventData) = 0;
 };
 class IBeginDragHandler {
  public:

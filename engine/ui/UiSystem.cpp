@@ -260,6 +260,10 @@ void UiSystem::Press(PointerState& st) {
   d.pointerPress = pressed;
   d.rawPointerPress = hit;
   d.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(hit.get());
+  d.useDragThreshold = true;
+  if (d.pointerDrag)
+    ExecuteEvents::Execute<IInitializePotentialDragHandler>(
+        d.pointerDrag.get(), [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(d); });
   st.pressed = true;
 }
 
@@ -267,8 +271,8 @@ void UiSystem::Drag(PointerState& st) {
   PointerEventData& d = st.data;
   if (!d.pointerDrag) return;
   if (!d.dragging) {
-    float t = static_cast<float>(pixelDragThreshold());
-    if ((d.position - d.pressPosition).sqrMagnitude() < t * t) return;
+    float t = d.useDragThreshold ? static_cast<float>(pixelDragThreshold()) : 0.f;
+    if (!d.IsPointerMoving() || (d.position - d.pressPosition).sqrMagnitude() < t * t) return;
     ExecuteEvents::Execute<IBeginDragHandler>(d.pointerDrag.get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
     d.dragging = true;
     // Dragging something else than what took the press releases the press and cancels the click.

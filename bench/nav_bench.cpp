@@ -1,5 +1,6 @@
-// Navigation: mesh build time for a 200 x 200 level, and the cost of a crowd frame through NavWorld
-// against the same frame done directly on a Detour crowd over the same mesh.
+// Navigation: mesh build time for a 200 x 200 level, and the cost of a crowd frame through NavWorld, and of
+// a fixed step through the agent components and the navigation system, each against the same frame done
+// directly on a Detour crowd over the same mesh.
 #include <benchmark/benchmark.h>
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourCrowd.h>
@@ -9,7 +10,11 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavSystem.h"
 #include "engine/nav/NavWorld.h"
 
 using namespace ih;
@@ -78,7 +83,7 @@ NavAgentParams AgentParams() {
 // The same agents driven straight through Detour, with the retargeting NavWorld does.
 class RawCrowd {
  public:
-  RawCrowd(const dtNavMesh* mesh, const std::vector<Vector3>& starts) {
+  RawCrowd(const dtNavMesh* mesh, const std::vector<Vector3>& starts, const NavAgentParams& np = AgentParams()) {
     crowd_ = dtAllocCrowd();
     crowd_->init(512, 2.f, const_cast<dtNavMesh*>(mesh));
     crowd_->getEditableFilter(0)->setIncludeFlags(1);
@@ -91,7 +96,6 @@ class RawCrowd {
     query_ = dtAllocNavMeshQuery();
     query_->init(mesh, 8192);
     filter_.setIncludeFlags(1);
-    const NavAgentParams np = AgentParams();
     dtCrowdAgentParams p{};
     p.radius = np.radius;
     p.height = np.height;
@@ -101,7 +105,7 @@ class RawCrowd {
     p.pathOptimizationRange = np.radius * 30.f;
     p.separationWeight = np.separation;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+                    DT_CROWD_OBSTACLE_AVOIDANCE | (np.separation > 0.f ? DT_CROWD_SEPARATION : 0);
     for (const Vector3& s : starts) crowd_->addAgent(&s.x, &p);
     drift_.assign(starts.size(), 0.f);
   }
@@ -133,6 +137,7 @@ class RawCrowd {
     drift_[i] = 0.f;
   }
   void Update(float dt) { crowd_->update(dt, nullptr); }
+  const dtCrowdAgent& Agent(int i) const { return *crowd_->getAgent(i); }
 
  private:
   dtCrowd* crowd_ = nullptr;
@@ -240,6 +245,85 @@ void BM_CrowdFrame300(benchmark::State& state) {
   state.counters["update_ratio"] = navUpdate / rawUpdate;
 }
 BENCHMARK(BM_CrowdFrame300)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+// A fixed step of the game: enemies hand their agents a destination in FixedUpdate, then World::Tick runs
+// the navigation system (hand-moved transforms, parameters, carving, the crowd, transforms written back).
+// The raw side is the same destinations and crowd update on Detour alone; agents have no separation,
+// as the components use none.
+void BM_ComponentStep300(benchmark::State& state) {
+  Log::SetConsole(false);
+  const Level level = MakeLevel();
+  World world;
+  NavSystem* nav = world.GetSystem<NavSystem>();
+  if (!nav || !nav->Build(level.Input(), NavBuildSettings{})) {
+    state.SkipWithError("build failed");
+    return;
+  }
+  NavAgentParams params = AgentParams();
+  params.separation = 0.f;
+  std::vector<NavMeshAgent*> agents;
+  std::vector<Vector3> starts;
+  GameObject* root = new GameObject("Agents");
+  for (int k = 0; static_cast<int>(agents.size()) < kAgents && k < 4 * kAgents; ++k) {
+    auto* g = new GameObject("Agent");
+    g->transform().SetParent(&root->transform(), false);
+    g->transform().set_position({-95.f + (k % 25) * 7.9f, 0.f, -95.f + (k / 25) * 7.9f * 1.3f});
+    NavMeshAgent* a = g->AddComponent<NavMeshAgent>();
+    a->speed = params.speed;
+    a->acceleration = params.acceleration;
+    a->radius = params.radius;
+    if (!a->isOnNavMesh()) {
+      DestroyImmediate(g);
+      continue;
+    }
+    agents.push_back(a);
+    starts.push_back(a->nextPosition());
+  }
+  RawCrowd raw(nav->navWorld().detourMesh(), starts, params);
+  const int n = static_cast<int>(agents.size());
+
+  using Clock = std::chrono::steady_clock;
+  double compStep = 0, rawStep = 0;
+  int steps = 0;
+  float time = 0.f;
+  auto step = [&](bool timed) {
+    Vector3 targets[kTargets];
+    for (int t = 0; t < kTargets; ++t) targets[t] = TargetAt(t, time);
+    time += kStep;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) agents[static_cast<size_t>(i)]->SetDestination(targets[i % kTargets] + Slot(i));
+    world.Tick(kStep);
+    const auto t1 = Clock::now();
+    for (int i = 0; i < n; ++i) raw.SetDestination(i, targets[i % kTargets] + Slot(i));
+    raw.Update(kStep);
+    const auto t2 = Clock::now();
+    const double c = std::chrono::duration<double>(t1 - t0).count();
+    if (timed) {
+      compStep += c;
+      rawStep += std::chrono::duration<double>(t2 - t1).count();
+      ++steps;
+    }
+    return c;
+  };
+  for (int i = 0; i < 250; ++i) step(false);
+
+  for (auto _ : state) state.SetIterationTime(step(true));
+
+  int moving = 0;
+  float apart = 0.f;  // both sides do the same work: their agents end up in similar places
+  for (int i = 0; i < n; ++i) {
+    moving += agents[static_cast<size_t>(i)]->velocity().magnitude() > 0.5f;
+    const float* p = raw.Agent(i).npos;
+    apart += Vector3::Distance(agents[static_cast<size_t>(i)]->transform().position(), {p[0], p[1], p[2]});
+  }
+  state.counters["agents"] = n;
+  state.counters["moving"] = moving;
+  state.counters["mean_divergence"] = apart / n;
+  state.counters["components_step_us"] = compStep / steps * 1e6;
+  state.counters["dtcrowd_step_us"] = rawStep / steps * 1e6;
+  state.counters["step_ratio"] = compStep / rawStep;
+}
+BENCHMARK(BM_ComponentStep300)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 }  // namespace
 

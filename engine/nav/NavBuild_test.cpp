@@ -156,6 +156,9 @@ TEST_F(NavBuildTest, GivenBoundsClipTheBuild) {
   ASSERT_TRUE(world.Build(level.Input(), Settings()));
   EXPECT_TRUE(world.SamplePosition({10, 0, 0}, {0.5f, 0.5f, 0.5f}));
   EXPECT_FALSE(world.SamplePosition({-10, 0, 0}, {0.5f, 0.5f, 0.5f}));
+  // Exactly at the bounds, not at the edge of the last tile they touch.
+  EXPECT_FALSE(world.SamplePosition({22, 0, 0}, {0.5f, 0.5f, 0.5f}));
+  EXPECT_TRUE(world.SamplePosition({19, 0, 0}, {0.5f, 0.5f, 0.5f}));
 }
 
 }  // namespace

@@ -59,11 +59,10 @@ NavMeshPathStatus ToStatus(NavPathStatus s) {
 // Destinations often come from another frame of reference at another height than the mesh (the
 // proxies' reference ground lies far below the visible level), so a target with nothing near it
 // looks straight up and down through the whole mesh before giving up.
-std::optional<Vector3> SnapDestination(const NavWorld& w, Vector3 target) {
-  const Vector3 box = w.settings().snapHalfExtents;
-  if (auto p = w.SamplePosition(target, box)) return p;
-  const Bounds b = w.bounds();
+std::optional<Vector3> SnapThroughColumn(const NavWorld& w, Vector3 target) {
   if (!std::isfinite(target.y)) return std::nullopt;
+  const Vector3 box = w.settings().snapHalfExtents;
+  const Bounds b = w.bounds();
   const float reach = std::fabs(target.y - b.center.y) + b.extents().y + box.y;
   return w.SamplePosition(target, {box.x, reach, box.z});
 }
@@ -199,10 +198,13 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
   system_->EnsureBuilt();
   NavWorld& w = system_->nav_;
   if (!w.IsValid(id_)) return false;
-  const std::optional<Vector3> snapped = SnapDestination(w, target);
-  if (!snapped || !w.SetDestination(id_, *snapped)) return false;
+  // The plain snap first: it is the common case and the crowd does it anyway.
+  if (!w.SetDestination(id_, target)) {
+    const std::optional<Vector3> below = SnapThroughColumn(w, target);
+    if (!below || !w.SetDestination(id_, *below)) return false;
+  }
   hasDestination_ = true;
-  destination_ = *snapped;
+  destination_ = w.GetDestination(id_);
   return true;
 }
 

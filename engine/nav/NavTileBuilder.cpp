@@ -94,6 +94,8 @@ std::vector<std::vector<int>> BucketTriangles(const std::vector<float>& verts, c
 }
 
 struct TileConfig {
+  bool clip;             // walkable only inside [clipMin, clipMax] on x and z
+  float clipMin[2], clipMax[2];
   float cs, ch;
   int size;        // cells per side, border included
   int border;      // cells
@@ -140,6 +142,17 @@ bool BuildTile(rcContext* ctx, const Geometry& g, const std::vector<int>& walk, 
     if (!rcRasterizeTriangle(ctx, v0, v1, v2, g.walkAreas[t], *hf, tc.walkClimb)) return false;
   }
   if (!solids.empty()) FillSolids(ctx, g, solids, tc, *hf);
+  // Tiles overhang given bounds; their columns outside keep their solids but lose their floors.
+  if (tc.clip) {
+    for (int z = 0; z < hf->height; ++z) {
+      const float wz = hf->bmin[2] + (static_cast<float>(z) + 0.5f) * tc.cs;
+      for (int x = 0; x < hf->width; ++x) {
+        const float wx = hf->bmin[0] + (static_cast<float>(x) + 0.5f) * tc.cs;
+        if (wx >= tc.clipMin[0] && wx <= tc.clipMax[0] && wz >= tc.clipMin[1] && wz <= tc.clipMax[1]) continue;
+        for (rcSpan* sp = hf->spans[x + z * hf->width]; sp; sp = sp->next) sp->area = RC_NULL_AREA;
+      }
+    }
+  }
 
   rcFilterLowHangingWalkableObstacles(ctx, tc.walkClimb, *hf);
   rcFilterLedgeSpans(ctx, tc.walkHeight, tc.walkClimb, *hf);
@@ -289,6 +302,9 @@ bool BuildNavLayers(const NavBuildInput& in, const NavBuildSettings& s, dtTileCa
   out.tileWidth = tileWidth;
 
   TileConfig tc{};
+  tc.clip = in.bounds.size.x > 0.f || in.bounds.size.z > 0.f;
+  tc.clipMin[0] = bmin.x, tc.clipMin[1] = bmin.z;
+  tc.clipMax[0] = bmax.x, tc.clipMax[1] = bmax.z;
   tc.cs = s.cellSize;
   tc.ch = s.cellHeight;
   tc.walkHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));

@@ -45,9 +45,9 @@ void Patch(UiFrame& f, ImTextureID tex, const Rect& r, const Rect& uv, Color c) 
 
 }  // namespace
 
-void ImGuiUiDrawer::Draw(UiFrame& frame) {
+void ImGuiUiDrawer::Draw(UiFrame& frame, const WorldToScreen& worldToScreen) {
   if (!frame.drawList) return;
-  BuildUiDrawList(items_);
+  BuildUiDrawList(items_, worldToScreen);
   for (const UiDrawItem& item : items_) {
     if (item.text)
       DrawText(frame, item);

@@ -12,8 +12,8 @@ namespace ih {
 
 class ImGuiUiDrawer {
  public:
-  // The current world's screen-space canvases, bottom first.
-  void Draw(UiFrame& frame);
+  // The current world's canvases, bottom first; world-space ones only when their projection is given.
+  void Draw(UiFrame& frame, const WorldToScreen& worldToScreen = {});
 
  private:
   void DrawImage(UiFrame& f, const UiDrawItem& item);

@@ -1,6 +1,7 @@
 #pragma once
-// What a front end draws of the UI, bottom first: every visible graphic of the screen-space canvases with
-// its final colour and its corners in screen pixels. Headless code can inspect it too.
+// What a front end draws of the UI, bottom first: every visible graphic of the canvases with its final
+// colour and its corners in screen pixels. Headless code can inspect it too.
+#include <functional>
 #include <vector>
 
 #include "engine/math/Bounds.h"
@@ -24,7 +25,11 @@ struct UiDrawItem {
   int sortingOrder = 0;
 };
 
-// Lays the canvases out first. `out` is cleared.
-void BuildUiDrawList(std::vector<UiDrawItem>& out);
+// A world point in screen pixels (y up); false when the camera cannot see it (behind it).
+using WorldToScreen = std::function<bool(Vector3 world, Vector2& screen)>;
+
+// Lays the canvases out first. `out` is cleared. World-space canvases are included, below every
+// screen-space one, when the camera's projection is given.
+void BuildUiDrawList(std::vector<UiDrawItem>& out, const WorldToScreen& worldToScreen = {});
 
 }  // namespace ih

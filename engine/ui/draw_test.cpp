@@ -57,6 +57,38 @@ TEST_F(DrawListTest, ItemsComeBottomFirstWithTheirFinalColour) {
   EXPECT_FLOAT_EQ(items[1].scale, 0.5f);
 }
 
+TEST_F(DrawListTest, WorldSpaceCanvasesComeFirstThroughTheCamerasProjection) {
+  Canvas* hud = MakeCanvas("Hud");
+  Image* overlay = ImageBox("Overlay", hud, {0, 0}, {10, 10});
+  Canvas* bar = MakeCanvas("HealthBar", 3);
+  bar->renderMode = RenderMode::WorldSpace;
+  RectTransform* root = bar->rectTransform();
+  root->set_sizeDelta({2, 0.5f});
+  Frame();
+  root->set_position({5, 2, 10});
+  Image* fill = ImageBox("Fill", bar, {0, 0}, {2, 0.5f});
+  Image* behind = ImageBox("Behind", bar, {0, 0}, {1, 1});
+  behind->transform().set_localPosition({0, 0, -20});  // behind the camera
+
+  // A camera looking down +z: 100 pixels per unit, the origin at the screen's centre.
+  WorldToScreen project = [](Vector3 w, Vector2& s) {
+    if (w.z <= 0.f) return false;
+    s = {960 + w.x * 100, 540 + w.y * 100};
+    return true;
+  };
+  std::vector<UiDrawItem> items;
+  BuildUiDrawList(items, project);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].graphic, fill);
+  EXPECT_EQ(items[1].graphic, overlay);
+  EXPECT_EQ(items[0].rect, (Rect{1360, 715, 200, 50}));
+  EXPECT_FLOAT_EQ(items[0].scale, 100.f);
+
+  BuildUiDrawList(items);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].graphic, overlay);
+}
+
 class UiTweenTest : public UiScene {};
 
 TEST_F(UiTweenTest, ShortcutsAnimateUiValuesAndDieWithTheirComponent) {

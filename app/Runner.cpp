@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/WindowLoop.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
@@ -39,6 +40,13 @@ int RunGame(const CommandLine& cl) {
     return 0;
   }
 
+  // A screenshot needs the window; say so before anything starts.
+  if (!cl.screenshot.empty() && !WindowWanted(cl)) {
+    Log::Error(cl.headless ? "--screenshot needs the window; leave out --headless"
+                           : "--screenshot needs a display (run it under xvfb-run)");
+    return cl.headless ? 2 : 1;
+  }
+
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
@@ -68,19 +76,31 @@ int RunGame(const CommandLine& cl) {
       return 3;
     }
 
-    auto wallStart = std::chrono::steady_clock::now();
     uint64_t frames = 0;
-    while (!gStop && !Application::quitRequested()) {
-      world.Tick(static_cast<float>(kFrame));
-      ++frames;
-      if (cl.seconds && frames * kFrame >= *cl.seconds - 1e-9) break;
-      if (cl.speed > 0) {
-        auto due = wallStart + std::chrono::duration<double>(frames / cl.speed);
-        std::this_thread::sleep_until(due);
+    double clock = 0;
+    WindowRunResult windowed;
+    if (WindowWanted(cl)) {
+      windowed = RunWindowLoop(world, cl, gStop);
+      if (!windowed.opened && !cl.screenshot.empty()) return 1;
+      exitCode = windowed.exitCode;
+      frames = windowed.frames;
+      clock = windowed.seconds;
+    }
+    if (!windowed.opened) {
+      auto wallStart = std::chrono::steady_clock::now();
+      while (!gStop && !Application::quitRequested()) {
+        world.Tick(static_cast<float>(kFrame));
+        ++frames;
+        if (cl.seconds && frames * kFrame >= *cl.seconds - 1e-9) break;
+        if (cl.speed > 0) {
+          auto due = wallStart + std::chrono::duration<double>(frames / cl.speed);
+          std::this_thread::sleep_until(due);
+        }
       }
+      clock = frames * kFrame;
     }
     world.SendApplicationQuit();
-    Log::Info(Str("quit after ", frames, " frames (", frames * kFrame, " s)"));
+    Log::Info(Str("quit after ", frames, " frames (", clock, " s)"));
   }
   return exitCode;
 }

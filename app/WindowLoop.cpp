@@ -1,0 +1,188 @@
+#include "app/WindowLoop.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+#ifdef IH_HAS_WINDOW
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "engine/assets/Resources.h"
+#include "engine/device/Device.h"
+#include "engine/platform/GLRenderer.h"
+#include "engine/platform/Window.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/ImGuiUiDrawer.h"
+#include "engine/ui/Input.h"
+#endif
+
+namespace ih {
+
+#ifndef IH_HAS_WINDOW
+
+bool WindowWanted(const CommandLine&) { return false; }
+
+WindowRunResult RunWindowLoop(World&, const CommandLine&, const std::atomic<bool>&) {
+  Log::Error("this build has no window front end");
+  return {};
+}
+
+#else
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kStep = 1.0 / 60.0;
+// Longest real frame handed to the world: a stall (a debugger, a dragged window) must not become one
+// giant step.
+constexpr double kMaxFrame = 0.25;
+
+std::unique_ptr<GLRenderer> MakeRenderer(Window& window, std::string& error) {
+  RendererConfig rc;
+  rc.assetRoot = Resources::Root().string();
+  rc.msaaSamples = QualitySettings::antiAliasing();
+  return GLRenderer::Create(window, rc, error);
+}
+
+}  // namespace
+
+bool WindowWanted(const CommandLine& cl) { return !cl.headless && Window::DisplayAvailable(); }
+
+WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::atomic<bool>& stop) {
+  WindowRunResult result;
+  const bool screenshot = !cl.screenshot.empty();
+  // Fixed 1/60 s steps when a rate is asked for or a screenshot must show the same moment every time.
+  const bool fixedSteps = cl.speedGiven || screenshot;
+  const double fixedRate = cl.speedGiven ? cl.speed : 0.0;  // 0: as fast as possible
+
+  std::string error;
+  WindowConfig wc;
+  wc.title = "Ironhold";
+  wc.hidden = screenshot;
+  wc.vsync = !fixedSteps && Application::targetFrameRate() <= 0;
+  std::unique_ptr<Window> window = Window::Create(wc, error);
+  if (!window) {
+    Log::Warning(Str("no window: ", error));
+    return result;
+  }
+  std::unique_ptr<GLRenderer> renderer = MakeRenderer(*window, error);
+  if (!renderer) {
+    Log::Warning(Str("no renderer: ", error));
+    return result;
+  }
+  result.opened = true;
+  Log::Info(Str("window: OpenGL ", window->glVersion()));
+
+  Vector2Int size = window->DrawableSize();
+  Device::SetScreenSize(size.x, size.y);
+
+  RenderSystem* render = world.GetSystem<RenderSystem>();
+  ImGuiUiDrawer ui;
+  const GLRenderer::UiCallback drawUi = [&ui](UiFrame& f) { ui.Draw(f); };
+  bool minimized = false;
+  if (render)
+    render->SetPresenter([&](const RenderFrame& frame) {
+      if (!minimized) renderer->Render(frame, drawUi);
+    });
+  uint32_t aaVersion = QualitySettings::antiAliasingVersion();
+  bool vsync = wc.vsync;
+
+  Clock::time_point last = Clock::now();
+  const Clock::time_point start = last;
+  Clock::time_point nextFrame = last;
+  bool quit = false;
+  while (!quit && !stop && !Application::quitRequested()) {
+    for (const InputEvent& e : window->PollEvents()) {
+      switch (e.type) {
+        case InputEventType::PointerDown:
+        case InputEventType::PointerMove:
+        case InputEventType::PointerUp:
+        case InputEventType::KeyDown:
+        case InputEventType::KeyUp: Input::Inject(e); break;
+        case InputEventType::WindowResized: Device::SetScreenSize(e.width, e.height); break;
+        case InputEventType::Minimized:
+          if (!minimized) world.SendApplicationPause(true);
+          minimized = true;
+          break;
+        case InputEventType::Restored:
+          if (minimized) world.SendApplicationPause(false);
+          minimized = false;
+          last = Clock::now();  // the time spent minimised is not a frame
+          break;
+        case InputEventType::FocusLost: world.SendApplicationFocus(false); break;
+        case InputEventType::FocusGained: world.SendApplicationFocus(true); break;
+        case InputEventType::QuitRequested: quit = true; break;
+      }
+    }
+    if (quit) break;
+    if (minimized) {
+      // Paused, as a phone app in the background: nothing ticks until the window is back.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+
+    if (QualitySettings::antiAliasingVersion() != aaVersion) {
+      // Multisampling is fixed when the renderer is made; a quality change with expensive changes
+      // makes a new one.
+      aaVersion = QualitySettings::antiAliasingVersion();
+      if (render) render->SetPresenter({});
+      renderer.reset();
+      renderer = MakeRenderer(*window, error);
+      if (!renderer) {
+        Log::Error(Str("the renderer could not be rebuilt: ", error));
+        result.exitCode = 1;
+        break;
+      }
+      if (render)
+        render->SetPresenter([&](const RenderFrame& frame) {
+          if (!minimized) renderer->Render(frame, drawUi);
+        });
+    }
+
+    Clock::time_point now = Clock::now();
+    double dt = fixedSteps ? kStep : std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kMaxFrame);
+    last = now;
+    world.Tick(static_cast<float>(dt));
+    ++result.frames;
+    result.seconds += dt;
+
+    const bool done = cl.seconds && result.seconds >= *cl.seconds - 1e-9;
+    if (done && screenshot) {
+      if (renderer->SaveScreenshot(cl.screenshot, error)) {
+        Log::Info(Str("screenshot: ", cl.screenshot));
+      } else {
+        Log::Error(Str("screenshot failed: ", error));
+        result.exitCode = 1;
+      }
+    }
+    window->SwapBuffers();
+    if (done) break;
+
+    // Pacing: a fixed rate, the game's target frame rate, or the display's refresh.
+    if (fixedSteps) {
+      if (fixedRate > 0) std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                                   std::chrono::duration<double>(result.frames / fixedRate)));
+      continue;
+    }
+    int target = Application::targetFrameRate();
+    if ((target <= 0) != vsync) {
+      vsync = target <= 0;
+      window->SetVsync(vsync);
+    }
+    if (target > 0) {
+      nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+      Clock::time_point t = Clock::now();
+      if (nextFrame < t) nextFrame = t;  // behind: do not race to catch up
+      std::this_thread::sleep_until(nextFrame);
+    }
+  }
+  if (render) render->SetPresenter({});
+  return result;
+}
+
+#endif
+
+}  // namespace ih

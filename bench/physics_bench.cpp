@@ -47,7 +47,7 @@ struct LayerScene {
   }
   void Step() {
     for (int r = 0; r < kRays; ++r) {
-      RaycastHit hit;
+      ShapeHit hit;
       hits += world.Raycast(RayOrigin(r), {0, -1, 0}, 20.f, kAllLayers, hit);
     }
     world.Step(kStep);

@@ -56,7 +56,7 @@ TEST_F(PhysicsAllocTest, WarmStepAllocatesNothing) {
     world.AddTorque(spinner, {1, 2, 3});
     world.AddForce(carrier, {0, 0, std::sin(phase) * 30});
     for (int r = 0; r < 8; ++r) {
-      RaycastHit hit;
+      ShapeHit hit;
       world.Raycast({float(r) - 4, 10, 0}, {0, -1, 0}, 20, kAllLayers, hit);
     }
     world.OverlapSphere({6, 0.5f, 0}, 1, kAllLayers, users);

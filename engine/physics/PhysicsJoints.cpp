@@ -50,6 +50,7 @@ void PhysicsWorld::Impl::Connect(JointRec& j) {
   j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(
       *a.rb, *c.rb, a.comFrame.inverseTimes(j.frameA), c.comFrame.inverseTimes(j.frameB), RO_XYZ);
   ApplyLimits(*j.constraint, j.desc);
+  ApplyBreakForce(j);
   world->addConstraint(j.constraint.get(), true);
   c.joints.push_back(uint32_t(&j - joints.data()));
   a.rb->activate(true);
@@ -68,6 +69,12 @@ void PhysicsWorld::Impl::Disconnect(JointRec& j) {
     c.joints.erase(std::remove(c.joints.begin(), c.joints.end(), slot), c.joints.end());
   j.connected = {};
   if (bodies[j.body].type == BodyType::Dynamic) bodies[j.body].rb->activate(true);
+}
+
+void PhysicsWorld::Impl::ApplyBreakForce(JointRec& j) {
+  // Bullet compares the impulse of each constraint row with the threshold.
+  if (j.constraint)
+    j.constraint->setBreakingImpulseThreshold(std::isfinite(j.breakForce) ? btScalar(j.breakForce * dampingDt) : SIMD_INFINITY);
 }
 
 void PhysicsWorld::Impl::DestroyJointSlot(uint32_t slot) {
@@ -105,6 +112,7 @@ JointHandle PhysicsWorld::CreateCharacterJoint(BodyHandle body, BodyHandle conne
   JointRec& j = w.joints[slot];
   j.body = body.index;
   j.desc = desc;
+  j.breakForce = SIMD_INFINITY;
   j.frameA = btTransform(JointBasis(desc.axis, desc.swingAxis), ToBt(desc.anchor));
   j.connected = {};
   j.constraint.reset();
@@ -135,6 +143,19 @@ void PhysicsWorld::SetConnectedBody(JointHandle joint, BodyHandle connected) {
 BodyHandle PhysicsWorld::GetConnectedBody(JointHandle joint) const {
   JointRec* j = impl_->Joint(joint, "GetConnectedBody");
   return j ? j->connected : BodyHandle{};
+}
+
+void PhysicsWorld::SetJointBreakForce(JointHandle joint, float force) {
+  JointRec* j = impl_->Joint(joint, "SetJointBreakForce");
+  if (!j) return;
+  if (std::isnan(force) || force < 0.f) return Fail("SetJointBreakForce", Str("break force must be >= 0, got ", force));
+  j->breakForce = force;
+  impl_->ApplyBreakForce(*j);
+}
+
+bool PhysicsWorld::IsJointBroken(JointHandle joint) const {
+  JointRec* j = impl_->Joint(joint, "IsJointBroken");
+  return j && j->constraint && !j->constraint->isEnabled();
 }
 
 void PhysicsWorld::DestroyJoint(JointHandle joint) {

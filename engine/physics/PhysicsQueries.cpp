@@ -1,4 +1,10 @@
 // Ray casts and sphere overlaps.
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
 #include <algorithm>
 
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -10,7 +16,10 @@ namespace {
 constexpr float kMaxRayLength = 1e6f;
 
 struct RayFilter : btCollisionWorld::RayResultCallback {
-  RayFilter(const PhysicsWorld::Impl& w, uint32_t mask) : world(w), layerMask(mask) {}
+  RayFilter(const PhysicsWorld::Impl& w, uint32_t mask) : world(w), layerMask(mask) {
+    // Bullet's default ray-versus-convex cast stops within a centimetre; this one lands on the surface.
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return world.QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), layerMask);
   }
@@ -42,14 +51,14 @@ struct ClosestRay : RayFilter {
 };
 
 struct AllRays : RayFilter {
-  AllRays(const PhysicsWorld::Impl& w, uint32_t mask, std::vector<RaycastHit>& out, const btVector3& from,
+  AllRays(const PhysicsWorld::Impl& w, uint32_t mask, std::vector<ShapeHit>& out, const btVector3& from,
           const btVector3& to, float length)
       : RayFilter(w, mask), hits(out), from(from), to(to), length(length) {}
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int s = HitShape(r);
     if (s < 0) return m_closestHitFraction;
     m_collisionObject = r.m_collisionObject;
-    RaycastHit h;
+    ShapeHit h;
     h.point = FromBt(from.lerp(to, r.m_hitFraction));
     h.normal = FromBt(WorldNormal(r, normalInWorldSpace));
     h.distance = float(r.m_hitFraction) * length;
@@ -59,9 +68,33 @@ struct AllRays : RayFilter {
     hits.push_back(h);
     return m_closestHitFraction;  // keep looking past this hit
   }
-  std::vector<RaycastHit>& hits;
+  std::vector<ShapeHit>& hits;
   btVector3 from, to;
   float length;
+};
+
+struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
+  ClosestSweep(const PhysicsWorld::Impl& w, uint32_t mask) : world(w), layerMask(mask) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return world.QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), layerMask);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    int s = world.ShapeOf(r.m_hitCollisionObject, child);
+    // A start inside the shape reports fraction 0 with no usable normal; the sweep looks past it.
+    if (s < 0 || r.m_hitFraction <= 0) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    shape = s;
+    point = r.m_hitPointLocal;
+    normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (normal.length2() > 0) normal.normalize();
+    return r.m_hitFraction;
+  }
+  const PhysicsWorld::Impl& world;
+  uint32_t layerMask;
+  int shape = kNoShape;
+  btVector3 point{0, 0, 0}, normal{0, 0, 0};
 };
 
 // Tests the query sphere against each shape, compound children one by one: Bullet's own contactTest
@@ -142,7 +175,7 @@ bool PhysicsWorld::Impl::QueryAccepts(const btCollisionObject* obj, uint32_t lay
 }
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask,
-                           RaycastHit& hit) const {
+                           ShapeHit& hit) const {
   btVector3 from, to;
   float length = 0;
   if (!PrepareRay("Raycast", origin, direction, maxDistance, from, to, length)) return false;
@@ -160,17 +193,64 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
 }
 
 int PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask,
-                             std::vector<RaycastHit>& hits) const {
+                             std::vector<ShapeHit>& hits) const {
   hits.clear();
   btVector3 from, to;
   float length = 0;
   if (!PrepareRay("RaycastAll", origin, direction, maxDistance, from, to, length)) return 0;
   AllRays cb(*impl_, layerMask, hits, from, to, length);
   impl_->world->rayTest(from, to, cb);
-  std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+  std::sort(hits.begin(), hits.end(), [](const ShapeHit& a, const ShapeHit& b) {
     return a.distance != b.distance ? a.distance < b.distance : a.shape.index < b.shape.index;
   });
   return int(hits.size());
+}
+
+bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance, uint32_t layerMask,
+                              ShapeHit& hit) const {
+  btVector3 from, to;
+  float length = 0;
+  if (!PrepareRay("SphereCast", origin, direction, maxDistance, from, to, length)) return false;
+  if (!Finite(radius) || radius < 0.f) {
+    Fail("SphereCast", "radius is not finite and non-negative");
+    return false;
+  }
+  const Impl& w = *impl_;
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  ClosestSweep cb(w, layerMask);
+  w.world->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                           btTransform(btQuaternion::getIdentity(), to), cb);
+  if (cb.shape < 0) return false;
+  hit.point = FromBt(cb.point);
+  hit.normal = FromBt(cb.normal);
+  hit.distance = float(cb.m_closestHitFraction) * length;
+  hit.shape = w.ShapeHandleOf(uint32_t(cb.shape));
+  hit.body = w.HandleOf(w.shapes[size_t(cb.shape)].body);
+  hit.user = w.shapes[size_t(cb.shape)].user;
+  return true;
+}
+
+bool PhysicsWorld::ClosestPoint(ShapeHandle shape, Vector3 point, Vector3& closest) const {
+  const Impl& w = *impl_;
+  ShapeRec* s = impl_->Shape(shape, "ClosestPoint");
+  if (!s) return false;
+  if (!Finite(point)) {
+    Fail("ClosestPoint", "point is not finite");
+    return false;
+  }
+  closest = point;
+  btTransform t = s->trigger ? s->trigger->getWorldTransform() : w.PoseOf(w.bodies[s->body]) * s->local;
+  btSphereShape dot(0);
+  btVoronoiSimplexSolver simplex;
+  btGjkEpaPenetrationDepthSolver epa;
+  btGjkPairDetector gjk(&dot, static_cast<const btConvexShape*>(s->shape.get()), &simplex, &epa);
+  btGjkPairDetector::ClosestPointInput in;
+  in.m_transformA = btTransform(btQuaternion::getIdentity(), ToBt(point));
+  in.m_transformB = t;
+  btPointCollector out;
+  gjk.getClosestPoints(in, out, nullptr);
+  if (out.m_hasResult && out.m_distance > 0) closest = FromBt(out.m_pointInWorld);
+  return true;
 }
 
 int PhysicsWorld::OverlapSphere(Vector3 center, float radius, uint32_t layerMask, std::vector<void*>& users) const {

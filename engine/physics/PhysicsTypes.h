@@ -34,21 +34,37 @@ enum class BodyType : uint8_t { Static, Dynamic, Kinematic };
 
 enum class ForceMode : uint8_t { Force, Acceleration, Impulse, VelocityChange };
 
-// Bit values follow the common engine convention so the glue can pass them through.
-struct RigidbodyConstraints {
-  enum : uint32_t {
-    None = 0,
-    FreezePositionX = 1u << 1,
-    FreezePositionY = 1u << 2,
-    FreezePositionZ = 1u << 3,
-    FreezeRotationX = 1u << 4,
-    FreezeRotationY = 1u << 5,
-    FreezeRotationZ = 1u << 6,
-    FreezePosition = FreezePositionX | FreezePositionY | FreezePositionZ,
-    FreezeRotation = FreezeRotationX | FreezeRotationY | FreezeRotationZ,
-    FreezeAll = FreezePosition | FreezeRotation,
-  };
+// Bit values follow the common engine convention so the glue can pass them through. A flags enum:
+// combine with |, test with HasFlag or `(c & flag) != RigidbodyConstraints::None`.
+enum class RigidbodyConstraints : uint32_t {
+  None = 0,
+  FreezePositionX = 1u << 1,
+  FreezePositionY = 1u << 2,
+  FreezePositionZ = 1u << 3,
+  FreezeRotationX = 1u << 4,
+  FreezeRotationY = 1u << 5,
+  FreezeRotationZ = 1u << 6,
+  FreezePosition = FreezePositionX | FreezePositionY | FreezePositionZ,
+  FreezeRotation = FreezeRotationX | FreezeRotationY | FreezeRotationZ,
+  FreezeAll = FreezePosition | FreezeRotation,
 };
+constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
+  return RigidbodyConstraints(uint32_t(a) | uint32_t(b));
+}
+constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstraints b) {
+  return RigidbodyConstraints(uint32_t(a) & uint32_t(b));
+}
+constexpr RigidbodyConstraints operator^(RigidbodyConstraints a, RigidbodyConstraints b) {
+  return RigidbodyConstraints(uint32_t(a) ^ uint32_t(b));
+}
+constexpr RigidbodyConstraints operator~(RigidbodyConstraints a) {
+  return RigidbodyConstraints(~uint32_t(a) & uint32_t(RigidbodyConstraints::FreezeAll));
+}
+constexpr RigidbodyConstraints& operator|=(RigidbodyConstraints& a, RigidbodyConstraints b) { return a = a | b; }
+constexpr RigidbodyConstraints& operator&=(RigidbodyConstraints& a, RigidbodyConstraints b) { return a = a & b; }
+constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
+  return flag != RigidbodyConstraints::None && (set & flag) == flag;
+}
 
 struct BodyDesc {
   BodyType type = BodyType::Dynamic;
@@ -57,7 +73,7 @@ struct BodyDesc {
   float drag = 0.f;  // v *= 1 / (1 + drag * dt) per step
   float angularDrag = 0.05f;
   bool useGravity = true;
-  uint32_t constraints = RigidbodyConstraints::None;  // world axes
+  RigidbodyConstraints constraints = RigidbodyConstraints::None;  // world axes
   int layer = 0;
   void* user = nullptr;
 };
@@ -122,7 +138,8 @@ struct CharacterJointDesc {
   float swing2Limit = 40.f;
 };
 
-struct RaycastHit {
+// A ray or sweep hit on one shape.
+struct ShapeHit {
   Vector3 point;
   Vector3 normal;
   float distance = 0.f;

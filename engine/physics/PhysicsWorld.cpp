@@ -192,7 +192,7 @@ bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, 
   if (b0 < 0 || b1 < 0 || b0 == b1) return false;
   const BodyRec& a = owner->bodies[size_t(b0)];
   const BodyRec& b = owner->bodies[size_t(b1)];
-  if (!owner->LayersCollide(a.layer, b.layer)) return false;
+  if (!owner->LayersCollide(a.layer, b.layer) || !a.detectCollisions || !b.detectCollisions) return false;
   bool t0 = o0->getUserIndex2() >= 0, t1 = o1->getUserIndex2() >= 0;
   if ((!t0 && a.solid.empty()) || (!t1 && b.solid.empty())) return false;
   if (t0 || t1) return a.type != BodyType::Static || b.type != BodyType::Static;
@@ -244,7 +244,7 @@ void PhysicsWorld::Impl::ApplyMass(BodyRec& b) {
     rb.setMassProps(b.mass, b.unitInertia * b.mass);
     rb.setCollisionFlags(flags);
     if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
-    auto keep = [&](uint32_t bit) { return (b.constraints & bit) ? btScalar(0) : btScalar(1); };
+    auto keep = [&](RigidbodyConstraints bit) { return HasFlag(b.constraints, bit) ? btScalar(0) : btScalar(1); };
     rb.setLinearFactor(btVector3(keep(RigidbodyConstraints::FreezePositionX), keep(RigidbodyConstraints::FreezePositionY),
                                  keep(RigidbodyConstraints::FreezePositionZ)));
     rb.setAngularFactor(btVector3(keep(RigidbodyConstraints::FreezeRotationX), keep(RigidbodyConstraints::FreezeRotationY),
@@ -392,7 +392,7 @@ void PhysicsWorld::Impl::RefreshLists() {
     constrainedBodies.clear();
     for (uint32_t i = 0; i < bodies.size(); ++i) {
       const BodyRec& b = bodies[i];
-      if (b.alive && b.type == BodyType::Dynamic && b.constraints != 0) constrainedBodies.push_back(i);
+      if (b.alive && b.type == BodyType::Dynamic && b.constraints != RigidbodyConstraints::None) constrainedBodies.push_back(i);
     }
     constrainedDirty = false;
   }
@@ -424,6 +424,8 @@ void PhysicsWorld::Step(float dt) {
     w.dampingDt = dt;
     for (BodyRec& b : w.bodies)
       if (b.alive) w.ApplyDamping(b);
+    for (JointRec& j : w.joints)
+      if (j.alive) w.ApplyBreakForce(j);
   }
   w.triggerEvents.clear();
   w.collisionEvents.clear();
@@ -516,6 +518,7 @@ BodyHandle PhysicsWorld::CreateBody(const BodyDesc& desc) {
   b.useGravity = desc.useGravity;
   b.constraints = desc.constraints & RigidbodyConstraints::FreezeAll;
   b.layer = desc.layer;
+  b.detectCollisions = true;
   b.user = desc.user;
   b.explicitCom = false;
   b.comFrame.setIdentity();
@@ -645,16 +648,16 @@ bool PhysicsWorld::GetUseGravity(BodyHandle body) const {
   return b && b->useGravity;
 }
 
-void PhysicsWorld::SetConstraints(BodyHandle body, uint32_t constraints) {
+void PhysicsWorld::SetConstraints(BodyHandle body, RigidbodyConstraints constraints) {
   BodyRec* b = impl_->Body(body, "SetConstraints");
   if (!b) return;
   b->constraints = constraints & RigidbodyConstraints::FreezeAll;
   impl_->ApplyMass(*b);
 }
 
-uint32_t PhysicsWorld::GetConstraints(BodyHandle body) const {
+RigidbodyConstraints PhysicsWorld::GetConstraints(BodyHandle body) const {
   BodyRec* b = impl_->Body(body, "GetConstraints");
-  return b ? b->constraints : 0;
+  return b ? b->constraints : RigidbodyConstraints::None;
 }
 
 void PhysicsWorld::SetLayer(BodyHandle body, int layer) {
@@ -669,6 +672,18 @@ void PhysicsWorld::SetLayer(BodyHandle body, int layer) {
 int PhysicsWorld::GetLayer(BodyHandle body) const {
   BodyRec* b = impl_->Body(body, "GetLayer");
   return b ? b->layer : 0;
+}
+
+void PhysicsWorld::SetDetectCollisions(BodyHandle body, bool detect) {
+  BodyRec* b = impl_->Body(body, "SetDetectCollisions");
+  if (!b || b->detectCollisions == detect) return;
+  b->detectCollisions = detect;
+  impl_->Reinsert(body.index);
+}
+
+bool PhysicsWorld::GetDetectCollisions(BodyHandle body) const {
+  BodyRec* b = impl_->Body(body, "GetDetectCollisions");
+  return b && b->detectCollisions;
 }
 
 void PhysicsWorld::SetBodyUser(BodyHandle body, void* user) {

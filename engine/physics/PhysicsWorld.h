@@ -52,10 +52,13 @@ class PhysicsWorld {
   float GetAngularDrag(BodyHandle body) const;
   void SetUseGravity(BodyHandle body, bool useGravity);
   bool GetUseGravity(BodyHandle body) const;
-  void SetConstraints(BodyHandle body, uint32_t constraints);
-  uint32_t GetConstraints(BodyHandle body) const;
+  void SetConstraints(BodyHandle body, RigidbodyConstraints constraints);
+  RigidbodyConstraints GetConstraints(BodyHandle body) const;
   void SetLayer(BodyHandle body, int layer);
   int GetLayer(BodyHandle body) const;
+  // Off: the body's shapes touch nothing and enter no trigger; queries still see them.
+  void SetDetectCollisions(BodyHandle body, bool detect);
+  bool GetDetectCollisions(BodyHandle body) const;
   void SetBodyUser(BodyHandle body, void* user);
   void* GetBodyUser(BodyHandle body) const;
 
@@ -105,14 +108,24 @@ class PhysicsWorld {
   // The connected anchor is taken from where the two bodies are now. An invalid handle clears it.
   void SetConnectedBody(JointHandle joint, BodyHandle connected);
   BodyHandle GetConnectedBody(JointHandle joint) const;
+  // The joint gives way once holding the bodies together takes more than this force (newtons, over one
+  // step); Infinity (the default) never breaks. A broken joint stays, holding nothing, until destroyed
+  // or reconnected.
+  void SetJointBreakForce(JointHandle joint, float force);
+  bool IsJointBroken(JointHandle joint) const;
   void DestroyJoint(JointHandle joint);
   bool IsValid(JointHandle joint) const;
 
   // --- Queries (against poses as of the last Step or teleport) ---
-  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit) const;
+  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask, ShapeHit& hit) const;
   // Every shape hit, nearest first. Returns the count.
   int RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask,
-                 std::vector<RaycastHit>& hits) const;
+                 std::vector<ShapeHit>& hits) const;
+  // A sphere swept from `origin`; hits against shapes it already overlaps at the start are not reported.
+  bool SphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance, uint32_t layerMask,
+                  ShapeHit& hit) const;
+  // The point of the shape nearest to `point` (the point itself when inside). False for a stale handle.
+  bool ClosestPoint(ShapeHandle shape, Vector3 point, Vector3& closest) const;
   // Users of the shapes overlapping the sphere, each once, in a stable order. Returns the count.
   int OverlapSphere(Vector3 center, float radius, uint32_t layerMask, std::vector<void*>& users) const;
 

@@ -64,6 +64,7 @@ struct JointRec {
   uint32_t body = 0;
   BodyHandle connected;
   CharacterJointDesc desc;
+  float breakForce = SIMD_INFINITY;
   btTransform frameA = btTransform::getIdentity();  // joint frame in the owner's body space
   btTransform frameB = btTransform::getIdentity();  // same frame in the connected body's space
   std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
@@ -75,8 +76,9 @@ struct BodyRec {
   BodyType type = BodyType::Dynamic;
   float mass = 1, drag = 0, angularDrag = 0.05f;
   bool useGravity = true;
-  uint32_t constraints = 0;
+  RigidbodyConstraints constraints = RigidbodyConstraints::None;
   int layer = 0;
+  bool detectCollisions = true;
   void* user = nullptr;
   bool explicitCom = false;
   btVector3 explicitComLocal{0, 0, 0};
@@ -127,7 +129,7 @@ struct PhysicsWorld::Impl {
 
   std::array<uint32_t, kPhysicsLayerCount> layerMask{};
   bool queriesHitTriggers = false;
-  float dampingDt = 0;  // dt the Bullet damping factors were converted for
+  float dampingDt = 0;  // dt the Bullet damping factors and joint break thresholds were converted for
   float stepDt = 0.02f;  // dt of the step in progress
 
   std::vector<uint32_t> movers;            // kinematic bodies with a queued move
@@ -173,6 +175,7 @@ struct PhysicsWorld::Impl {
   void Connect(JointRec& j);
   void Disconnect(JointRec& j);
   void DestroyJointSlot(uint32_t joint);
+  void ApplyBreakForce(JointRec& j);
   void RefreshLists();
 
   // Called by EventWorld inside the step.

@@ -57,7 +57,7 @@ TEST_F(PhysicsWorldTest, RaycastTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     world.SetQueriesHitTriggers(c.hitTriggers);
-    RaycastHit hit;
+    ShapeHit hit;
     bool got = world.Raycast(c.origin, c.direction, c.maxDistance, c.mask, hit);
     ASSERT_EQ(got, c.user != nullptr);
     if (!got) continue;
@@ -74,7 +74,7 @@ TEST_F(PhysicsWorldTest, RaycastNamesTheChildOfACompound) {
   BodyHandle body = Body({0, 0, 10});
   ShapeHandle l = world.AddShape(body, Solid(ShapeDesc::Box({1, 1, 1}, {-1, 0, 0}), &left));
   ShapeHandle r = world.AddShape(body, Solid(ShapeDesc::Box({1, 1, 1}, {1, 0, 0}), &right));
-  RaycastHit hit;
+  ShapeHit hit;
   ASSERT_TRUE(world.Raycast({-1, 0, 0}, {0, 0, 1}, 100, kAllLayers, hit));
   EXPECT_EQ(hit.user, &left);
   EXPECT_EQ(hit.shape, l);
@@ -82,7 +82,7 @@ TEST_F(PhysicsWorldTest, RaycastNamesTheChildOfACompound) {
   EXPECT_EQ(hit.user, &right);
   EXPECT_NEAR(hit.distance, 9.5f, 2e-3f);
 
-  std::vector<RaycastHit> all;
+  std::vector<ShapeHit> all;
   ASSERT_EQ(world.RaycastAll({-5, 0, 10}, {1, 0, 0}, 100, kAllLayers, all), 2);
   EXPECT_EQ(all[0].user, &left);
   EXPECT_NEAR(all[0].distance, 3.5f, 2e-3f);
@@ -602,7 +602,7 @@ TEST_F(PhysicsWorldTest, BadInputIsRefusedWithAnError) {
        "box size is not finite"},
       {"zero ray",
        [](PhysicsWorld& w, BodyHandle) {
-         RaycastHit h;
+         ShapeHit h;
          EXPECT_FALSE(w.Raycast({}, {}, 10, kAllLayers, h));
        },
        "ray direction is zero"},

@@ -13,7 +13,7 @@ namespace ih {
 
 IH_WORLD_SYSTEM(UiSystem, 50);
 
-UiSystem::UiSystem(World& world) : world_(world) {
+UiSystem::UiSystem(World&) {
   // Input is global; a new world starts with nothing held.
   Input::Reset();
   pointers_.reserve(16);
@@ -54,24 +54,25 @@ int UiSystem::pixelDragThreshold() const {
   return e ? std::max(0, e->pixelDragThreshold) : 10;
 }
 
-void UiSystem::LayOut(Canvas& c) {
+bool UiSystem::UpdateDriving(Canvas& c) {
   RectTransform* rt = c.rectTransform();
-  if (!rt || !c.isRootCanvas()) return;  // nested canvases are laid out with their root
-  bool drives = c.renderMode != RenderMode::WorldSpace;
-  if (drives && rt->drivingCanvas() != &c)
-    rt->SetDrivingCanvas(&c);
-  else if (!drives && rt->drivingCanvas() == &c)
-    rt->SetDrivingCanvas(nullptr);
-  rt->Relayout(true);
+  if (!rt) return false;
+  bool root = c.isRootCanvas();
+  bool drives = root && c.renderMode != RenderMode::WorldSpace;
+  if (drives != (rt->drivingCanvas() == &c)) rt->SetDrivingCanvas(drives ? &c : nullptr);
+  return root;
+}
+
+void UiSystem::LayOut(Canvas& c) {
+  if (UpdateDriving(c)) c.rectTransform()->Relayout(true);  // nested canvases are laid out with their root
 }
 
 void UiSystem::UpdateLayout() {
   // Whole trees every frame: cheap next to drawing them, and fields changed by name or screen size
-  // changes need no notice.
-  for (size_t i = 0; i < canvases_.size(); ++i) {
-    Canvas* c = canvases_[i];
-    if (c->isActiveAndEnabled()) LayOut(*c);
-  }
+  // changes need no notice. Which canvases are roots first, as one may have moved into another.
+  for (Canvas* c : canvases_) UpdateDriving(*c);
+  for (Canvas* c : canvases_)
+    if (RectTransform* rt = c->rectTransform(); rt && c->isActiveAndEnabled() && c->isRootCanvas()) rt->Relayout(true);
 }
 
 const std::vector<Canvas*>& UiSystem::SortedCanvases() {
@@ -217,7 +218,7 @@ void UiSystem::HandlePointer(const PointerInput& in) {
 
   switch (in.phase) {
     case TouchPhase::Began:
-      if (st.pressed) Release(st);  // the release never came
+      if (st.pressed) Release(st, true);  // the release never came
       Press(st);
       break;
     case TouchPhase::Moved:
@@ -226,7 +227,8 @@ void UiSystem::HandlePointer(const PointerInput& in) {
       break;
     case TouchPhase::Ended:
     case TouchPhase::Canceled:
-      if (st.pressed) Release(st);
+      // A cancelled touch (the system took it) lets go without clicking.
+      if (st.pressed) Release(st, in.phase == TouchPhase::Ended);
       if (in.pointerId != Input::kMousePointer) {
         // A lifted finger is nowhere.
         UpdateHover(d, nullptr);
@@ -252,11 +254,12 @@ void UiSystem::Press(PointerState& st) {
   if (!pressed) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit.get());
 
   float now = Time::unscaledTime();
-  if (pressed && pressed == d.pointerPress && now - d.clickTime < 0.3f)
+  if (pressed && pressed == st.lastPress && now - d.clickTime < 0.3f)
     ++d.clickCount;
   else
     d.clickCount = 1;
   d.clickTime = now;
+  st.lastPress = pressed;
   d.pointerPress = pressed;
   d.rawPointerPress = hit;
   d.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(hit.get());
@@ -287,11 +290,11 @@ void UiSystem::Drag(PointerState& st) {
     ExecuteEvents::Execute<IDragHandler>(d.pointerDrag.get(), [&](IDragHandler& h) { h.OnDrag(d); });
 }
 
-void UiSystem::Release(PointerState& st) {
+void UiSystem::Release(PointerState& st, bool canClick) {
   PointerEventData& d = st.data;
   ExecuteEvents::Execute<IPointerUpHandler>(d.pointerPress.get(), [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
   Ref<GameObject> clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(d.pointerCurrentRaycast.gameObject.get());
-  if (d.pointerPress && d.pointerPress == clickHandler && d.eligibleForClick)
+  if (canClick && d.pointerPress && d.pointerPress == clickHandler && d.eligibleForClick)
     ExecuteEvents::Execute<IPointerClickHandler>(d.pointerPress.get(), [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
   if (d.dragging && d.pointerDrag)
     ExecuteEvents::ExecuteHierarchy<IDropHandler>(d.pointerCurrentRaycast.gameObject.get(), [&](IDropHandler& h) { h.OnDrop(d); });

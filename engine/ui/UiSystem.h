@@ -44,6 +44,8 @@ class UiSystem final : public WorldSystem {
   // Sizes screen-space root canvases to the screen and lays out every canvas tree.
   void UpdateLayout();
   void LayOut(Canvas& c);
+  // Gives a screen-space root canvas its rect transform (and takes it back); true for a root.
+  bool UpdateDriving(Canvas& c);
   // Enabled canvases that sort on their own, bottom first.
   const std::vector<Canvas*>& SortedCanvases();
   // Every enabled graphic of the screen-space canvases (and world-space ones on request), bottom first.
@@ -68,18 +70,18 @@ class UiSystem final : public WorldSystem {
     bool pressed = false;
     bool hasPosition = false;
     PointerEventData data;
+    Ref<GameObject> lastPress;  // for counting quick repeated clicks
   };
   PointerState& StateFor(int pointerId);
   void HandlePointer(const PointerInput& in);
   void Press(PointerState& st);
   void Drag(PointerState& st);
-  void Release(PointerState& st);
+  void Release(PointerState& st, bool canClick);
   void UpdateHover(PointerEventData& d, GameObject* over);
   void Walk(Transform& t, float alpha, bool interactable, bool blocks, Canvas* owner, int order, bool isStart,
             std::vector<UiElement>& out);
   bool HitFrom(const UiElement& e, Vector2 screenPoint, int depth, RaycastResult& hit) const;
 
-  World& world_;
   std::vector<Canvas*> canvases_;
   std::vector<Canvas*> sorted_;
   std::vector<EventSystem*> eventSystems_;

@@ -260,6 +260,25 @@ TEST_F(PointerTest, HandlersMayDestroyOrHideWhatTheyAreCalledOn) {
   EXPECT_EQ(back->Joined(), "down 0");
 }
 
+TEST_F(PointerTest, CancelledTouchesDoNotClickAndQuickTapsCount) {
+  Down(2, overlap);
+  Pointer(2, TouchPhase::Canceled, overlap);
+  EXPECT_EQ(front->Joined(), "down 2, up 2");
+
+  int lastCount = 0;
+  front->events.clear();
+  front->onEvent = [&](const std::string& kind) {
+    if (kind == "click") lastCount = EventSystem::current()->GetPointer(0)->clickCount;
+  };
+  Tap(0, overlap);
+  EXPECT_EQ(lastCount, 1);
+  Tap(0, overlap);  // 2 frames later
+  EXPECT_EQ(lastCount, 2);
+  for (int i = 0; i < 30; ++i) Frame();
+  Tap(0, overlap);
+  EXPECT_EQ(lastCount, 1);
+}
+
 // Injects from its Update, as an autopilot playing through behaviours would.
 class Autopilot : public Behaviour {
  public:

@@ -150,6 +150,22 @@ TEST_F(LayoutTest, ReparentingKeepsTheAnchoredPositionOrTheWorldPosition) {
   EXPECT_EQ(rt->anchoredPosition(), (Vector2{200, 0}));
 }
 
+TEST_F(LayoutTest, ACanvasMovedIntoAnotherBecomesAnOrdinaryRectangle) {
+  Canvas* popup = MakeCanvas("Popup");
+  RectTransform* rt = popup->rectTransform();
+  rt->set_sizeDelta({300, 200});
+  ExpectRect(rt->ScreenRect(), {0, 0, 1920, 1080}, "a root covers the screen");
+  rt->SetParent(&canvas->transform(), false);
+  Frame();
+  EXPECT_FALSE(popup->isRootCanvas());
+  ExpectRect(rt->ScreenRect(), {810, 440, 300, 200}, "nested");
+  // A canvas on a plain transform is reported, not laid out.
+  LogCapture log;
+  (new GameObject("Plain"))->AddComponent<Canvas>();
+  Frame();
+  EXPECT_TRUE(log.Contains("Canvas on 'Plain' needs a RectTransform"));
+}
+
 TEST_F(LayoutTest, RotatedAndScaledRectanglesContainTheRightPoints) {
   RectTransform* rt = Box("Bar", canvas, {0, 0}, {400, 40});
   rt->set_localEulerAngles({0, 0, 90});  // now 40 wide, 400 tall on screen

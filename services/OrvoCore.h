@@ -12,8 +12,10 @@
 // each; the map's is re-entrant because a module that finishes inside StartInit starts the next check
 // from within the current one. ModuleInitialized may therefore be raised on such a thread too.
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>

@@ -33,6 +33,13 @@ void* operator new(size_t size) {
   throw std::bad_alloc();
 }
 void* operator new[](size_t size) { return operator new(size); }
+// The standard library asks for nothrow blocks too (stable_sort's buffer); they must come from here as
+// well, since they are freed by the delete below.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  ++gNews;
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }

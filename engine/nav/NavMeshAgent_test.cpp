@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/testing/NavSceneFixture.h"
 #include "engine/nav/testing/NavTestLevel.h"
+#include "engine/render/Renderer.h"
 
 namespace ih {
 namespace {
@@ -287,7 +289,13 @@ TEST_F(NavMeshAgentTest, StaticQueriesSeeTheCarvedMesh) {
 TEST_F(NavMeshAgentTest, ProxiesWalkAReferenceGroundUnderTheirRoot) {
   const float R = -100.f;
   const Vector3 V(100, 0, -50);
-  ASSERT_TRUE(nav->Build(Floor(60, {0, R, 0}).Input(), Settings()));
+  GameObject* reference = MakeObject("ReferenceGround", {0, R, 0});
+  GameObject* ground = MakeObject("Ground", {0, R, 0}, &reference->transform());
+  ground->transform().set_localScale({6, 1, 6});
+  ground->AddComponent<MeshFilter>()->mesh = "Plane";
+  ground->AddComponent<MeshRenderer>();
+  reference->AddComponent<NavMeshSurface>();
+  Step();  // the surface replaces the fixture's floor
   GameObject* agentsRoot = MakeObject("AgentsRoot", {0, R, 0});
   GameObject* obstaclesRoot = MakeObject("ObstaclesRoot", {});
 

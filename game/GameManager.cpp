@@ -78,6 +78,7 @@ void GameManager::Start() {
   Lazy::playerVehicle = vehicle;
   // No clone suffix: the saved loadout key is made from this name.
   made->set_name(body->itemTemplate->name());
+  Log::Info(Str("player vehicle: ", made->name()));
   vehicle->definition = body;
   vehicle->joystick = gameJoystick;
   if (vCam) {

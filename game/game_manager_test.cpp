@@ -22,6 +22,7 @@
 #include "game/Tutorial.h"
 #include "game/VehicleItemDefinition.h"
 #include "game/testing/GameTest.h"
+#include "services/OrvoCore.h"
 #include "ui/GameHud.h"
 #include "vehicle/JoystickBase.h"
 #include "vehicle/Vehicle.h"
@@ -125,6 +126,18 @@ TEST_F(GameManagerTest, LevelSceneMakesTheSelectedLevelAndVehicle) {
   EXPECT_EQ(car->joystick.get(), joystick);
   EXPECT_EQ(vcam->follow.get(), &car->transform());
   EXPECT_EQ(gm->vCamTransposer.get(), framing);
+}
+
+TEST_F(GameManagerTest, LevelStartIsReportedOneBasedWhenTheServicesRun) {
+  MakeScene();
+  EXPECT_FALSE(log_->Contains("Level_Started_"));  // no service core: no event, nothing else changes
+  EXPECT_TRUE(Lazy::level);
+
+  (new GameObject("OrvoCore"))->AddComponent<OrvoCore>();
+  ASSERT_NE(OrvoCore::Instance(), nullptr);
+  CurrentGame::set_selectedLevel(1);
+  MakeScene();
+  EXPECT_TRUE(log_->Contains("Level_Started_2"));
 }
 
 TEST_F(GameManagerTest, TutorialMakesNoLevelAndAlwaysDrivesTheFirstBody) {

@@ -1,13 +1,16 @@
 // Navigation: mesh build time for a 200 x 200 level, and the cost of a crowd frame through NavWorld, and of
 // a fixed step through the agent components and the navigation system, each against the same frame done
-// directly on a Detour crowd over the same mesh.
+// directly on a Detour crowd over the same mesh; then a whole fixed step of 300 falling rigid bodies and
+// 300 agents through World::Tick against Bullet and DetourCrowd driven directly.
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -16,6 +19,8 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/nav/NavWorld.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 
 using namespace ih;
 
@@ -324,6 +329,184 @@ void BM_ComponentStep300(benchmark::State& state) {
   state.counters["step_ratio"] = compStep / rawStep;
 }
 BENCHMARK(BM_ComponentStep300)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+// ---- physics and navigation together -----------------------------------------------------------------
+
+constexpr int kBodies = 300;
+constexpr int kEpisodeSteps = 250;  // 5 s: boxes drop, pile up and settle; then both sides start over
+
+// Ten by ten columns, three boxes high, each turned a little so they tumble.
+void BoxPose(int i, Vector3& position, Quaternion& rotation) {
+  const int column = i % 100, level = i / 100;
+  position = {float(column % 10) * 1.15f - 5.f, 0.8f + float(level) * 1.6f + float(column % 7) * 0.05f,
+              float(column / 10) * 1.15f - 5.f};
+  rotation = Quaternion::Euler(float(i % 11) * 3.f, float(i % 13) * 7.f, float(i % 5) * 4.f);
+}
+
+Vector3 AgentStart(int k) { return {-95.f + (k % 25) * 7.9f, 0.f, -95.f + (k / 25) * 7.9f * 1.3f}; }
+
+// Bullet configured as PhysicsWorld configures a default body.
+struct RawBullet {
+  RawBullet() : groundShape(btVector3(50, 0.5f, 50)), boxShape(btVector3(0.5f, 0.5f, 0.5f)) {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    Add(groundShape, 0, btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    const btScalar angularDamping = 1 - std::pow(1 / (1 + 0.05f * kStep), 1 / kStep);
+    for (int i = 0; i < kBodies; ++i) {
+      Vector3 p;
+      Quaternion q;
+      BoxPose(i, p, q);
+      btRigidBody& b = Add(boxShape, 1, btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z)));
+      b.setDamping(0, angularDamping);
+      b.setSleepingThresholds(0.1f, 0.1f);
+    }
+    poses.resize(bodies.size());
+  }
+  ~RawBullet() {
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+  }
+  btRigidBody& Add(btCollisionShape& shape, btScalar mass, const btTransform& t) {
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) shape.calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &shape, inertia);
+    info.m_startWorldTransform = t;
+    bodies.push_back(std::make_unique<btRigidBody>(info));
+    world.addRigidBody(bodies.back().get());
+    return *bodies.back();
+  }
+  void Step() {
+    world.stepSimulation(kStep, 0, kStep);
+    for (size_t i = 0; i < bodies.size(); ++i) poses[i] = bodies[i]->getWorldTransform();  // as any game must
+  }
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btBoxShape groundShape, boxShape;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<btTransform> poses;
+};
+
+// What an enemy does every physics step: hand its agent where to go.
+class Chaser : public Behaviour {
+ public:
+  void FixedUpdate() override { agent->SetDestination(TargetAt(index % kTargets, Time::fixedTime()) + Slot(index)); }
+  NavMeshAgent* agent = nullptr;
+  int index = 0;
+};
+
+struct EngineScene {
+  explicit EngineScene(const Level& level) {
+    NavSystem* nav = world.GetSystem<NavSystem>();
+    built = nav && nav->Build(level.Input(), NavBuildSettings{});
+    auto* ground = new GameObject("Ground");
+    ground->transform().set_position({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->size = {100, 1, 100};
+    for (int i = 0; i < kBodies; ++i) {
+      auto* box = new GameObject("Box");
+      Vector3 p;
+      Quaternion q;
+      BoxPose(i, p, q);
+      box->transform().SetPositionAndRotation(p, q);
+      box->AddComponent<BoxCollider>();
+      box->AddComponent<Rigidbody>();
+    }
+    for (int k = 0; built && static_cast<int>(agents.size()) < kAgents && k < 4 * kAgents; ++k) {
+      auto* g = new GameObject("Agent");
+      g->transform().set_position(AgentStart(k));
+      NavMeshAgent* a = g->AddComponent<NavMeshAgent>();
+      a->radius = 0.5f;
+      if (!a->isOnNavMesh()) {
+        DestroyImmediate(g);
+        continue;
+      }
+      Chaser* c = g->AddComponent<Chaser>();
+      c->agent = a;
+      c->index = static_cast<int>(agents.size());
+      agents.push_back(a);
+      starts.push_back(a->nextPosition());
+    }
+    world.Tick(0);  // Start pass, so the timed ticks hold only the step
+  }
+  World world;
+  bool built = false;
+  std::vector<NavMeshAgent*> agents;
+  std::vector<Vector3> starts;
+};
+
+struct RawScene {
+  RawScene(const dtNavMesh* mesh, const std::vector<Vector3>& starts, const NavAgentParams& params)
+      : crowd(mesh, starts, params), agents(static_cast<int>(starts.size())) {}
+  void Step() {
+    time += kStep;
+    for (int i = 0; i < agents; ++i) crowd.SetDestination(i, TargetAt(i % kTargets, time) + Slot(i));
+    bullet.Step();
+    crowd.Update(kStep);
+  }
+  RawBullet bullet;
+  RawCrowd crowd;
+  int agents;
+  float time = 0.f;
+};
+
+void BM_PhysicsAndNavTick300(benchmark::State& state) {
+  Log::SetConsole(false);
+  using Clock = std::chrono::steady_clock;
+  const Level level = MakeLevel();
+  NavAgentParams params = AgentParams();
+  params.separation = 0.f;
+  std::unique_ptr<EngineScene> engine;
+  std::unique_ptr<RawScene> raw;
+  auto restart = [&] {
+    raw.reset();  // its crowd walks the engine world's mesh
+    engine.reset();
+    engine = std::make_unique<EngineScene>(level);
+    raw = std::make_unique<RawScene>(engine->world.GetSystem<NavSystem>()->navWorld().detourMesh(), engine->starts,
+                                     params);
+  };
+  restart();
+  if (!engine->built) {
+    state.SkipWithError("build failed");
+    return;
+  }
+  double engineTime = 0, rawTime = 0;
+  long steps = 0;
+  int episodeStep = 0;
+  for (auto _ : state) {
+    if (episodeStep == kEpisodeSteps) {
+      state.PauseTiming();
+      restart();
+      state.ResumeTiming();
+      episodeStep = 0;
+    }
+    // Alternate which side goes first so neither always inherits the other's cache.
+    double a = 0, b = 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool engineTurn = (side == 0) == (steps % 2 == 0);
+      const auto t0 = Clock::now();
+      if (engineTurn)
+        engine->world.Tick(kStep);
+      else
+        raw->Step();
+      (engineTurn ? a : b) = std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    engineTime += a;
+    rawTime += b;
+    ++steps;
+    ++episodeStep;
+    state.SetIterationTime(a);
+  }
+  int moving = 0;
+  for (NavMeshAgent* a : engine->agents) moving += a->velocity().magnitude() > 0.5f;
+  state.counters["agents"] = static_cast<double>(engine->agents.size());
+  state.counters["moving"] = moving;
+  state.counters["engine_tick_us"] = engineTime / double(steps) * 1e6;
+  state.counters["bullet_dtcrowd_step_us"] = rawTime / double(steps) * 1e6;
+  state.counters["ratio"] = engineTime / rawTime;
+  raw.reset();
+}
+// Whole episodes only, so both averages cover the same phases.
+BENCHMARK(BM_PhysicsAndNavTick300)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kEpisodeSteps * 8);
 
 }  // namespace
 

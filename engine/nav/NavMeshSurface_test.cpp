@@ -6,6 +6,9 @@
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/testing/NavSceneFixture.h"
 #include "engine/nav/testing/NavTestLevel.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 
 namespace ih {
@@ -111,6 +114,75 @@ TEST_F(NavMeshSurfaceTest, CollectsTheObjectsItIsAskedFor) {
     EXPECT_EQ(Walkable({25, 0, 0}), c.yard);
     EXPECT_EQ(Walkable({0, 1, 0}), c.crateTop);
     EXPECT_EQ(Walkable({0, 0, 0}), c.underCrate);
+  }
+}
+
+// Built from colliders: a 20 x 20 box collider as ground and one shape on it per case, checked at the
+// top of the shape, on the floor under it and on the floor beside it.
+TEST_F(NavMeshSurfaceTest, BuildsFromPhysicsColliders) {
+  struct Probe {
+    Vector3 at;
+    bool walkable;
+  };
+  struct Case {
+    const char* name;
+    void (*make)(GameObject&);
+    Probe probes[3];
+  } cases[] = {
+      {"box", [](GameObject& g) { g.AddComponent<BoxCollider>()->size = {3, 1, 3}; },
+       {{{0, 1, 0}, true}, {{0, 0, 0}, false}, {{3, 0, 0}, true}}},
+      {"trigger box", [](GameObject& g) {
+         auto* b = g.AddComponent<BoxCollider>();
+         b->size = {3, 1, 3};
+         b->isTrigger = true;
+       },
+       {{{0, 1, 0}, false}, {{0, 0, 0}, true}, {{3, 0, 0}, true}}},
+      {"box on a moving body", [](GameObject& g) {
+         g.AddComponent<BoxCollider>()->size = {3, 1, 3};
+         g.AddComponent<Rigidbody>()->useGravity = false;
+       },
+       {{{0, 1, 0}, false}, {{0, 0, 0}, true}, {{3, 0, 0}, true}}},
+      {"box on a kinematic body", [](GameObject& g) {
+         g.AddComponent<BoxCollider>()->size = {3, 1, 3};
+         g.AddComponent<Rigidbody>()->isKinematic = true;
+       },
+       {{{0, 1, 0}, true}, {{0, 0, 0}, false}, {{3, 0, 0}, true}}},
+      {"sphere", [](GameObject& g) { g.AddComponent<SphereCollider>()->radius = 1.5f; },
+       {{{0, 0, 0}, false}, {{1.5f, 0, 0}, false}, {{2.5f, 0, 0}, true}}},
+      // Lying along x, 6 long.
+      {"capsule", [](GameObject& g) {
+         auto* c = g.AddComponent<CapsuleCollider>();
+         c->height = 6;
+         c->direction = 0;
+       },
+       {{{2.5f, 0, 0}, false}, {{0, 0, 1.5f}, true}, {{4, 0, 0}, true}}},
+      {"mesh collider", [](GameObject& g) {
+         g.transform().set_localScale({3, 1, 3});
+         g.AddComponent<MeshCollider>()->meshName = "Cube";
+       },
+       {{{0, 1, 0}, true}, {{0, 0, 0}, false}, {{3, 0, 0}, true}}},
+      {"points collider", [](GameObject& g) {
+         auto* m = g.AddComponent<MeshCollider>();
+         for (int i = 0; i < 8; ++i) m->points.push_back({(i & 1) ? 1.5f : -1.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 1.5f : -1.5f});
+       },
+       {{{0, 1, 0}, true}, {{0, 0, 0}, false}, {{3, 0, 0}, true}}},
+      {"render mesh only", [](GameObject& g) {
+         g.transform().set_localScale({3, 1, 3});
+         g.AddComponent<MeshFilter>()->mesh = "Cube";
+         g.AddComponent<MeshRenderer>();
+       },
+       {{{0, 1, 0}, false}, {{0, 0, 0}, true}, {{3, 0, 0}, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    GameObject* level = MakeObject("Level", {});
+    GameObject* ground = MakeObject("Ground", {0, -0.5f, 0}, &level->transform());
+    ground->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    c.make(*MakeObject("Shape", {0, 0.5f, 0}, &level->transform()));
+    level->AddComponent<NavMeshSurface>()->useGeometry = NavMeshCollectGeometry::PhysicsColliders;
+    w.Tick(0.02f);
+    for (const Probe& p : c.probes) EXPECT_EQ(Walkable(p.at), p.walkable) << p.at;
   }
 }
 

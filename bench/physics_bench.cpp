@@ -1,7 +1,11 @@
 // Physics: one fixed step of 300 boxes falling onto a ground, colliding and settling, with 32 rays per
-// step, through PhysicsWorld (events included) against the same scene built and stepped directly on
-// Bullet. Both scenes run in lockstep in one process and restart together every few seconds of game
-// time, so each side sees the same mix of impacts, resting contacts and sleep.
+// step, against the same scene built and stepped directly on Bullet. Both scenes run in lockstep in one
+// process and restart together every few seconds of game time, so each side sees the same mix of
+// impacts, resting contacts and sleep.
+//   BM_Step300Boxes: through PhysicsWorld (events included).
+//   BM_Tick300Bodies: scene objects with Rigidbody and BoxCollider, one World::Tick of 0.02 s (the
+//   system's transform sync, the step, pose write-back and callback delivery); the rays go through
+//   Physics::Raycast from a FixedUpdate. The Bullet side also reads the 300 poses out, as any game must.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -10,8 +14,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 
 using namespace ih;
 
@@ -96,6 +105,10 @@ struct BulletScene {
     }
     world.stepSimulation(kStep, 0, kStep);
   }
+  void ReadPoses() {
+    poses.resize(bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i) poses[i] = bodies[i]->getWorldTransform();
+  }
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -103,7 +116,37 @@ struct BulletScene {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   btBoxShape groundShape, boxShape;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<btTransform> poses;
   long hits = 0;
+};
+
+class RayCaster : public Behaviour {
+ public:
+  void FixedUpdate() override {
+    for (int r = 0; r < kRays; ++r) hits += Physics::Raycast(RayOrigin(r), {0, -1, 0}, 20.f);
+  }
+  long hits = 0;
+};
+
+// The boxes as scene objects in their own world.
+struct ObjectScene {
+  ObjectScene() {
+    auto* ground = new GameObject("Ground");
+    ground->transform().set_position({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->size = {100, 1, 100};
+    rays = ground->AddComponent<RayCaster>();
+    for (int i = 0; i < kBoxes; ++i) {
+      auto* box = new GameObject("Box");
+      Pose p = BoxPose(i);
+      box->transform().SetPositionAndRotation(p.position, p.rotation);
+      box->AddComponent<BoxCollider>();
+      box->AddComponent<Rigidbody>();
+    }
+    world.Tick(0);  // Start pass, so the timed ticks hold only the step
+  }
+  void Step() { world.Tick(kStep); }
+  World world;
+  RayCaster* rays = nullptr;
 };
 
 void BM_Step300Boxes(benchmark::State& state) {
@@ -149,6 +192,51 @@ void BM_Step300Boxes(benchmark::State& state) {
 }
 // Whole episodes only, so both averages cover the same phases.
 BENCHMARK(BM_Step300Boxes)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kEpisodeSteps * 8);
+
+void BM_Tick300Bodies(benchmark::State& state) {
+  Log::SetConsole(false);
+  using Clock = std::chrono::steady_clock;
+  auto layer = std::make_unique<ObjectScene>();
+  auto raw = std::make_unique<BulletScene>();
+  double layerTime = 0, rawTime = 0;
+  long steps = 0, layerHits = 0, rawHits = 0;
+  int episodeStep = 0;
+  for (auto _ : state) {
+    if (episodeStep == kEpisodeSteps) {
+      layerHits += layer->rays->hits, rawHits += raw->hits;
+      layer.reset();
+      raw.reset();
+      layer = std::make_unique<ObjectScene>();
+      raw = std::make_unique<BulletScene>();
+      episodeStep = 0;
+    }
+    double a = 0, b = 0;
+    for (int side = 0; side < 2; ++side) {
+      bool layerTurn = (side == 0) == (steps % 2 == 0);
+      auto t0 = Clock::now();
+      if (layerTurn) {
+        layer->Step();
+      } else {
+        raw->Step();
+        raw->ReadPoses();
+      }
+      double dt = std::chrono::duration<double>(Clock::now() - t0).count();
+      (layerTurn ? a : b) = dt;
+    }
+    layerTime += a;
+    rawTime += b;
+    ++steps;
+    ++episodeStep;
+    state.SetIterationTime(a);
+  }
+  layerHits += layer->rays->hits, rawHits += raw->hits;
+  state.counters["components_tick_us"] = layerTime / double(steps) * 1e6;
+  state.counters["bullet_step_us"] = rawTime / double(steps) * 1e6;
+  state.counters["ratio"] = layerTime / rawTime;
+  state.counters["ray_hits_per_step"] = double(layerHits) / double(steps);
+  state.counters["bullet_ray_hits_per_step"] = double(rawHits) / double(steps);
+}
+BENCHMARK(BM_Tick300Bodies)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kEpisodeSteps * 8);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "engine/core/Layers.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/render/Ray.h"
 
 namespace ih {
 
@@ -89,6 +90,13 @@ class Physics {
                       int layerMask = DefaultRaycastLayers);
   static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance = Mathf::Infinity,
                       int layerMask = DefaultRaycastLayers);
+  static bool Raycast(const Ray& ray, RaycastHit& hitInfo, float maxDistance = Mathf::Infinity,
+                      int layerMask = DefaultRaycastLayers) {
+    return Raycast(ray.origin, ray.direction, hitInfo, maxDistance, layerMask);
+  }
+  static bool Raycast(const Ray& ray, float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers) {
+    return Raycast(ray.origin, ray.direction, maxDistance, layerMask);
+  }
   // Nearest first.
   static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
                                             int layerMask = DefaultRaycastLayers);

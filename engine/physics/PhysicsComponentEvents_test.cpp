@@ -275,8 +275,11 @@ TEST_F(PhysicsComponentEventsTest, CallbacksMayDestroyOrDeactivateWhileBeingDeli
     }
     EXPECT_EQ(enters[0], c.zoneEnters);
     EXPECT_EQ(enters[1] + enters[2] + enters[3], c.ballEnters);
-    for (size_t k = 0; c.trigger && k < ears.size(); ++k)
-      if (ears[k]) EXPECT_EQ(enters[k], exits[k]) << k;
+    for (size_t k = 0; c.trigger && k < ears.size(); ++k) {
+      if (ears[k]) {
+        EXPECT_EQ(enters[k], exits[k]) << k;
+      }
+    }
   }
 }
 

@@ -39,10 +39,12 @@ bool Near(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude() <= 1e-10f; }
 bool NearPose(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude() <= 1e-9f; }
 bool NearRotation(const Quaternion& a, const Quaternion& b) { return std::fabs(Quaternion::Dot(a, b)) >= 1.f - 1e-7f; }
 
-bool SameShape(const ShapeDesc& a, const ShapeDesc& b) {
+bool SameSize(const ShapeDesc& a, const ShapeDesc& b) {
   return a.type == b.type && a.isTrigger == b.isTrigger && a.axis == b.axis && Near(a.size, b.size) &&
-         Same(a.radius, b.radius) && Same(a.height, b.height) && NearPose(a.center, b.center) &&
-         NearRotation(a.rotation, b.rotation);
+         Same(a.radius, b.radius) && Same(a.height, b.height);
+}
+bool SamePlace(const ShapeDesc& a, const ShapeDesc& b) {
+  return NearPose(a.center, b.center) && NearRotation(a.rotation, b.rotation);
 }
 
 bool SameJoint(const CharacterJointDesc& a, const CharacterJointDesc& b) {
@@ -266,9 +268,10 @@ void PhysicsSystem::QueueKinematicMove(Rigidbody& rb) {
 void PhysicsSystem::Write(Rigidbody& rb) {
   Pose p = physics_.GetPose(rb.body_);
   Transform& t = rb.transform();
-  t.SetPositionAndRotation(p.position, p.rotation);
-  // Reading back cleans the cached chain, so that the next change anywhere above bumps the version.
-  (void)t.position();
+  if (t.parent()) t.SetPositionAndRotation(p.position, p.rotation);
+  else t.SetLocalPositionAndRotation(p.position, p.rotation);
+  // A transform left dirty passes no later change down to its children; reading it back cleans it.
+  if (!t.children().empty()) (void)t.position();
   rb.seenVersion_ = t.worldVersion();
   for (Collider* c : rb.colliders_) {
     Transform& ct = c->transform();
@@ -355,7 +358,7 @@ void PhysicsSystem::Unregister(Collider& c, Leave how) {
 
 void PhysicsSystem::Forget(Collider& c, Leave how) {
   Unregister(c, how);
-  DeliverQueuedExits(c);
+  DeliverQueuedExits(c, how == Leave::Now);
   c.system_ = nullptr;
 }
 
@@ -452,12 +455,7 @@ void PhysicsSystem::CheckCollider(Collider& c) {
     Vector3 scale;
     if (!DescribeInBody(c, t, d, scale)) return MarkDirty(c);
     physics_.SetPose(c.body_, {t.position(), t.rotation()});
-    if (!SameShape(d, c.built_) || !Near(scale, c.builtScale_)) {
-      physics_.SetShape(c.shape_, d);
-      c.built_ = d;
-      c.built_.points = {};
-      c.builtScale_ = scale;
-    }
+    Update(c, d, scale);
     c.seenVersion_ = t.worldVersion();
     return;
   }
@@ -466,13 +464,19 @@ void PhysicsSystem::CheckCollider(Collider& c) {
   ShapeDesc d;
   Vector3 scale;
   if (!DescribeInBody(c, c.owner_->transform(), d, scale)) return MarkDirty(c);
-  if (!SameShape(d, c.built_) || !Near(scale, c.builtScale_)) {
-    physics_.SetShape(c.shape_, d);
-    c.built_ = d;
-    c.built_.points = {};
-    c.builtScale_ = scale;
-  }
+  Update(c, d, scale);
   c.seenVersion_ = t.worldVersion();
+}
+
+void PhysicsSystem::Update(Collider& c, const ShapeDesc& d, Vector3 scale) {
+  bool sameSize = SameSize(d, c.built_) && Near(scale, c.builtScale_);
+  if (sameSize && SamePlace(d, c.built_)) return;
+  // A child turning on its body (a gun, a door) keeps its shape and only moves within the compound.
+  if (sameSize) physics_.SetShapePose(c.shape_, d.center, d.rotation);
+  else physics_.SetShape(c.shape_, d);
+  c.built_ = d;
+  c.built_.points = {};
+  c.builtScale_ = scale;
 }
 
 void PhysicsSystem::FlushPending() {
@@ -598,10 +602,10 @@ void PhysicsSystem::EndPairs(Collider& c, Leave how) {
   }
   for (TriggerCall& e : ended)
     if (e.a && e.b && (e.sides & 1)) DeliverTrigger(TriggerEventKind::Exit, *e.a, *e.b);
-  DeliverQueuedExits(c);
+  DeliverQueuedExits(c, true);
 }
 
-void PhysicsSystem::DeliverQueuedExits(Collider& c) {
+void PhysicsSystem::DeliverQueuedExits(Collider& c, bool deliver) {
   // Exits waiting for the next step lose their chance once `c` is gone: the other sides hear them now.
   for (std::vector<TriggerCall>* list : {&pendingExits_, &exits_}) {
     for (size_t i = 0; i < list->size(); ++i) {
@@ -611,7 +615,7 @@ void PhysicsSystem::DeliverQueuedExits(Collider& c) {
       Ref<Collider> other = e.a.get() == &c ? e.b : e.a;
       e.a = nullptr;
       e.b = nullptr;
-      if (other && otherHears && !unloading_) DeliverTrigger(TriggerEventKind::Exit, *other, c);
+      if (deliver && other && otherHears && !unloading_) DeliverTrigger(TriggerEventKind::Exit, *other, c);
     }
   }
 }

@@ -99,6 +99,7 @@ class PhysicsSystem : public WorldSystem {
   void DropShape(Collider& c);
   bool DescribeInBody(Collider& c, const Transform& bodyTransform, ShapeDesc& out, Vector3& scale);
   void CheckCollider(Collider& c);
+  void Update(Collider& c, const ShapeDesc& d, Vector3 scale);  // a built shape to its new description
   bool OwnerStillHolds(const Collider& c) const;
   void WriteBack();
   void Write(Rigidbody& rb);
@@ -108,7 +109,7 @@ class PhysicsSystem : public WorldSystem {
 
   size_t FindPair(uint64_t lo, uint64_t hi) const;
   void EndPairs(Collider& c, Leave how);
-  void DeliverQueuedExits(Collider& c);
+  void DeliverQueuedExits(Collider& c, bool deliver);  // or just drop them
   // Enters and stays (lo, hi given) stop once a callback ends their pair.
   void DeliverTrigger(TriggerEventKind kind, Collider& self, Collider& other, uint64_t lo = 0, uint64_t hi = 0);
   void DeliverTriggerBothWays(const TriggerCall& call);

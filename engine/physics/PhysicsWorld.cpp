@@ -372,6 +372,41 @@ void PhysicsWorld::Impl::Rebuild(uint32_t body) {
   followersDirty = true;
 }
 
+bool PhysicsWorld::Impl::MoveShape(uint32_t slot, const btTransform& local) {
+  ShapeRec& sh = shapes[slot];
+  BodyRec& b = bodies[sh.body];
+  if (sh.isTrigger) {
+    sh.local = local;
+    if (sh.trigger) {
+      sh.trigger->setWorldTransform(PoseOf(b) * local);
+      if (sh.trigger->getBroadphaseHandle()) world->updateSingleAabb(sh.trigger.get());
+    }
+    return true;
+  }
+  // A lone shape is used without a compound; whether it still can be is the rebuild's question.
+  if (!b.compound) return false;
+  btTransform pose = PoseOf(b);
+  sh.local = local;
+  massParts.clear();
+  for (uint32_t s : b.solid) massParts.push_back({shapes[s].local, shapes[s].mass});
+  BodyMass mass = CombineMass(massParts);
+  b.unitInertia = mass.inertia;
+  btTransform com = mass.frame;
+  if (b.explicitCom) com.setOrigin(b.explicitComLocal);
+  b.comFrame = com;
+  for (int i = 0; i < int(b.solid.size()); ++i)
+    b.compound->updateChildTransform(i, com.inverseTimes(shapes[b.solid[size_t(i)]].local), false);
+  b.compound->recalculateLocalAabb();
+  ApplyMass(b);
+  btTransform t = pose * com;
+  b.rb->setWorldTransform(t);
+  b.rb->setInterpolationWorldTransform(t);
+  if (b.rb->getBroadphaseHandle()) world->updateSingleAabb(b.rb.get());
+  UpdateJointFrames(sh.body);
+  if (b.type == BodyType::Dynamic) b.rb->activate(true);
+  return true;
+}
+
 void PhysicsWorld::Impl::Reinsert(uint32_t body) {
   WakeTouching(body);
   RemoveFromWorld(body);
@@ -946,6 +981,22 @@ bool PhysicsWorld::SetShape(ShapeHandle shape, const ShapeDesc& desc) {
   s->user = built.user;
   w.Rebuild(body);
   old.reset();
+  return true;
+}
+
+bool PhysicsWorld::SetShapePose(ShapeHandle shape, Vector3 center, Quaternion rotation) {
+  Impl& w = *impl_;
+  ShapeRec* s = w.Shape(shape, "SetShapePose");
+  if (!s) return false;
+  if (!Finite(center) || !ValidRotation(rotation)) {
+    Fail("SetShapePose", "shape pose is not finite");
+    return false;
+  }
+  btTransform local(ToBt(rotation).normalized(), ToBt(center));
+  if (!w.MoveShape(shape.index, local)) {
+    s->local = local;
+    w.Rebuild(s->body);
+  }
   return true;
 }
 

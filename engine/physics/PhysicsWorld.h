@@ -95,6 +95,8 @@ class PhysicsWorld {
   // --- Shapes (the body's compound is rebuilt on every change) ---
   ShapeHandle AddShape(BodyHandle body, const ShapeDesc& desc);
   bool SetShape(ShapeHandle shape, const ShapeDesc& desc);
+  // Moves the shape within its body, keeping its kind and size: cheaper than SetShape, allocates nothing.
+  bool SetShapePose(ShapeHandle shape, Vector3 center, Quaternion rotation);
   // Overlapping triggers get Exit in the next Step's events.
   void RemoveShape(ShapeHandle shape);
   bool IsValid(ShapeHandle shape) const;

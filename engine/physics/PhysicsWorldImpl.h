@@ -141,6 +141,7 @@ struct PhysicsWorld::Impl {
   std::vector<TriggerEvent> triggerEvents, pendingExits;
   std::vector<CollisionEvent> collisionEvents;
   mutable std::vector<uint32_t> scratch;
+  std::vector<MassPart> massParts;
 
   // Lookups; null and an error log when the handle is stale.
   BodyRec* Body(BodyHandle h, std::string_view what);
@@ -168,7 +169,7 @@ struct PhysicsWorld::Impl {
   void ApplyDamping(BodyRec& b);
   void ApplyGravityFlag(BodyRec& b);
   void PlaceTriggers(const BodyRec& b, const btTransform& pose);
-  void SetComFrame(uint32_t body, const btTransform& comFrame);
+  bool MoveShape(uint32_t shape, const btTransform& local);  // false: needs a rebuild
   void WakeTouching(uint32_t body);
   void ForgetShapePairs(uint32_t shape);  // Exit for its trigger pairs, then drop them
   void UpdateJointFrames(uint32_t body);

@@ -31,7 +31,6 @@ struct NavGeometry {
   // An object-space box; a solid one that only turns about y goes in as an exact box.
   void AddBox(const Matrix4x4& toWorld, Vector3 center, Vector3 size, bool solid);
   void AddRegion(const Bounds& region);
-  void AddUnclippedSurface();
 
   NavBuildInput Input() const;
 };

@@ -69,8 +69,6 @@ std::optional<Vector3> SnapThroughColumn(const NavWorld& w, Vector3 target) {
 
 }  // namespace
 
-NavWorld* NavMeshAgent::nav() const { return system_ ? &system_->nav_ : nullptr; }
-
 bool NavMeshAgent::Joined() const { return system_ && system_->nav_.IsValid(id_); }
 
 NavAgentParams NavMeshAgent::Params() const {

@@ -84,7 +84,6 @@ class NavMeshAgent : public Behaviour {
   void BeforeStep();
   void AfterStep(float dt);
   Vector3 FeetOfTransform() const;
-  NavWorld* nav() const;
 
   NavSystem* system_ = nullptr;
   NavAgentId id_;

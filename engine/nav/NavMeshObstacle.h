@@ -51,7 +51,6 @@ class NavMeshObstacle : public Behaviour {
   NavObstacleId id_;
   Carve carved_;
   Carve seen_;             // shape at the last step, to tell rest from motion
-  uint32_t seenVersion_ = 0;
   bool seenValid_ = false;
   bool waitingForRest_ = false;
   float restedFor_ = 0.f;

@@ -8,7 +8,7 @@
 
 namespace ih {
 
-// After physics, so agents see this step's colliders; before anything that reads their positions.
+// Next to physics (100) in the fixed step; bodies and agents move separate objects.
 IH_WORLD_SYSTEM(NavSystem, 150);
 
 NavSystem::NavSystem(World&) {}

@@ -219,6 +219,21 @@ TEST_F(FlashTest, ASubclassMayNarrowOrReplaceTheContainers) {
   EXPECT_EQ(decal->materials()[0]->color, kWhite);
 }
 
+// The flash ends through the virtual reset, so a combatant that restores differently is honoured.
+class CountingWarrior : public Warrior {
+ public:
+  int resets = 0;
+  void ResetRendererColors() override { ++resets; }
+};
+
+TEST_F(FlashTest, TheFlashEndsThroughTheOverridableReset) {
+  auto* counting = body->gameObject().AddComponent<CountingWarrior>();
+  counting->Impact();
+  Step(7);
+  EXPECT_EQ(counting->resets, 1);
+  EXPECT_EQ(body->materials()[0]->color, kWhite);  // this one chose to stay lit
+}
+
 TEST_F(FlashTest, ColoursAreTheOnesSeenAtFirstUse) {
   body->materials()[0]->color = Color{0.3f, 0.3f, 0.3f, 1};
   warrior->Impact();

@@ -95,8 +95,60 @@ BENCHMARK(BM_Frame1000Meshes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The same scene as Scene(1000), made of game objects with components; each iteration is one world frame
-// (update, frame building, drawing) and the swap.
+// The same scene as Scene(1000), made of game objects with components in the current world. The
+// materials and the profile stand in for asset records, which outlive the world's objects.
+struct ComponentScene {
+  std::vector<std::unique_ptr<ih::Material>> materials;
+  std::unique_ptr<ih::PostProcessProfile> profile = std::make_unique<ih::PostProcessProfile>();
+
+  void Build(int count) {
+    using namespace ih;
+    auto* camGo = new GameObject("Main Camera");
+    camGo->set_tag("MainCamera");
+    camGo->transform().set_position({0, 18, -30});
+    camGo->transform().set_rotation(Quaternion::LookRotation(Vector3(0, 0, 4) - Vector3(0, 18, -30)));
+    camGo->AddComponent<Camera>();
+    auto* sun = (new GameObject("Sun"))->AddComponent<Light>();
+    sun->transform().set_eulerAngles({50, -30, 0});
+
+    profile->AddSettings<Bloom>();
+    profile->AddSettings<Vignette>()->intensity = 0.3f;
+    auto* volumeGo = new GameObject("Post");
+    volumeGo->SetActive(false);
+    volumeGo->AddComponent<PostProcessVolume>()->profile = profile.get();
+    volumeGo->SetActive(true);
+
+    auto material = [&](Color c, Color emission) {
+      materials.push_back(std::make_unique<Material>("Lit", c));
+      materials.back()->emissionColor = emission;
+      if (emission != Color::black()) materials.back()->EnableKeyword("_EMISSION");
+      return materials.back().get();
+    };
+    auto place = [&](const char* mesh, Vector3 at, Quaternion rot, Vector3 scale, Material* m, bool shadows) {
+      auto* go = new GameObject(mesh);
+      go->transform().SetPositionAndRotation(at, rot);
+      go->transform().set_localScale(scale);
+      go->AddComponent<MeshFilter>()->mesh = mesh;
+      auto* r = go->AddComponent<MeshRenderer>();
+      r->sharedMaterials = {m};
+      r->castShadows = shadows;
+    };
+    place("Plane", {0, 0, 4}, Quaternion::identity(), {6, 1, 6}, material({0.6f, 0.65f, 0.55f, 1}, Color::black()),
+          false);
+    const char* kinds[] = {"Cube", "Sphere", "Capsule", "Cylinder", "Cone"};
+    Rng rng(7);
+    const int columns = 40;
+    for (int i = 0; i < count; ++i) {
+      Vector3 at{(i % columns - columns / 2) * 1.4f, 0.6f, (i / columns) * 1.4f - 14.f};
+      Quaternion rot = Quaternion::Euler(0, rng.NextFloat01() * 360.f, 0);
+      Color c{0.3f + 0.7f * rng.NextFloat01(), 0.3f + 0.7f * rng.NextFloat01(), 0.3f + 0.7f * rng.NextFloat01(), 1};
+      place(kinds[i % 5], at, rot, Vector3::one() * 0.6f,
+            material(c, i % 50 == 0 ? Color(2, 1, 0.3f, 1) : Color::black()), true);
+    }
+  }
+};
+
+// Each iteration is one world frame (update, frame building, drawing) and the swap.
 void BM_WorldFrame1000Renderers(benchmark::State& state) {
   using namespace ih;
   Log::SetConsole(false);
@@ -108,57 +160,13 @@ void BM_WorldFrame1000Renderers(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  // Assets outlive the world, as the asset store's do.
-  std::vector<std::unique_ptr<Material>> materials;
-  auto profile = std::make_unique<PostProcessProfile>();
+  ComponentScene scene;
   World world;
   Vector2Int size = g_window->DrawableSize();
   Device::SetScreenSize(size.x, size.y);
   QualitySettings::shadows = static_cast<ShadowQuality>(state.range(0));
   QualitySettings::shadowDistance = 60.f;
-
-  auto* camGo = new GameObject("Main Camera");
-  camGo->set_tag("MainCamera");
-  camGo->transform().set_position({0, 18, -30});
-  camGo->transform().set_rotation(Quaternion::LookRotation(Vector3(0, 0, 4) - Vector3(0, 18, -30)));
-  camGo->AddComponent<Camera>();
-  auto* sun = (new GameObject("Sun"))->AddComponent<Light>();
-  sun->transform().set_eulerAngles({50, -30, 0});
-
-  profile->AddSettings<Bloom>();
-  profile->AddSettings<Vignette>()->intensity = 0.3f;
-  auto* volumeGo = new GameObject("Post");
-  volumeGo->SetActive(false);
-  volumeGo->AddComponent<PostProcessVolume>()->profile = profile.get();
-  volumeGo->SetActive(true);
-
-  auto material = [&](Color c, Color emission) {
-    materials.push_back(std::make_unique<Material>("Lit", c));
-    materials.back()->emissionColor = emission;
-    if (emission != Color::black()) materials.back()->EnableKeyword("_EMISSION");
-    return materials.back().get();
-  };
-  auto place = [&](const char* mesh, Vector3 at, Quaternion rot, Vector3 scale, Material* m, bool shadows) {
-    auto* go = new GameObject(mesh);
-    go->transform().SetPositionAndRotation(at, rot);
-    go->transform().set_localScale(scale);
-    go->AddComponent<MeshFilter>()->mesh = mesh;
-    auto* r = go->AddComponent<MeshRenderer>();
-    r->sharedMaterials = {m};
-    r->castShadows = shadows;
-  };
-  place("Plane", {0, 0, 4}, Quaternion::identity(), {6, 1, 6}, material({0.6f, 0.65f, 0.55f, 1}, Color::black()),
-        false);
-  const char* kinds[] = {"Cube", "Sphere", "Capsule", "Cylinder", "Cone"};
-  Rng rng(7);
-  const int columns = 40;
-  for (int i = 0; i < 1000; ++i) {
-    Vector3 at{(i % columns - columns / 2) * 1.4f, 0.6f, (i / columns) * 1.4f - 14.f};
-    Quaternion rot = Quaternion::Euler(0, rng.NextFloat01() * 360.f, 0);
-    Color c{0.3f + 0.7f * rng.NextFloat01(), 0.3f + 0.7f * rng.NextFloat01(), 0.3f + 0.7f * rng.NextFloat01(), 1};
-    place(kinds[i % 5], at, rot, Vector3::one() * 0.6f, material(c, i % 50 == 0 ? Color(2, 1, 0.3f, 1) : Color::black()),
-          true);
-  }
+  scene.Build(1000);
 
   RenderSystem* render = world.GetSystem<RenderSystem>();
   render->SetPresenter([&](const RenderFrame& f) { renderer->Render(f); });
@@ -182,6 +190,24 @@ BENCHMARK(BM_WorldFrame1000Renderers)
     ->ArgNames({"shadows", "msaa"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The engine's share of that frame: the render system turning the components into a RenderFrame.
+void BM_BuildFrame1000Renderers(benchmark::State& state) {
+  using namespace ih;
+  Log::SetConsole(false);
+  ComponentScene scene;
+  World world;
+  scene.Build(1000);
+  RenderFrame frame;
+  RenderSystem* render = world.GetSystem<RenderSystem>();
+  render->BuildFrame(frame);
+  for (auto _ : state) {
+    render->BuildFrame(frame);
+    benchmark::DoNotOptimize(frame.meshes.data());
+  }
+  state.counters["meshes"] = static_cast<double>(frame.meshes.size());
+}
+BENCHMARK(BM_BuildFrame1000Renderers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -13,13 +13,20 @@ namespace ih {
 // Late in every phase: the camera rig and everything else have moved before a frame is built.
 IH_WORLD_SYSTEM(RenderSystem, 1000);
 
-RenderSystem::RenderSystem(World& world) : world_(world) { QualitySettings::ResetToDefaults(); }
+RenderSystem::RenderSystem(World& world) : previous_(current_), world_(&world) {
+  current_ = this;
+  QualitySettings::ResetToDefaults();
+}
 
-RenderSystem::~RenderSystem() = default;
+RenderSystem::~RenderSystem() {
+  if (current_ == this) current_ = previous_;
+}
 
 RenderSystem* RenderSystem::Current() {
   World* w = World::CurrentOrNull();
-  return w ? w->GetSystem<RenderSystem>() : nullptr;
+  if (!w) return nullptr;
+  if (current_ && current_->world_ == w) return current_;
+  return w->GetSystem<RenderSystem>();
 }
 
 void RenderSystem::OnRender() {

@@ -118,7 +118,10 @@ class RenderSystem final : public WorldSystem {
   SlotList<ParticleSystem>& ListFor(ParticleSystem&) { return particles_; }
   SlotList<PostProcessVolume>& ListFor(PostProcessVolume&) { return volumes_; }
 
-  World& world_;
+  // Camera::main() and every enable go through Current(); a pointer saves the search of the world's systems.
+  static inline RenderSystem* current_ = nullptr;
+  RenderSystem* previous_ = nullptr;
+  World* world_ = nullptr;
   Presenter presenter_;
   RenderFrame frame_;
   SlotList<Renderer> renderers_;

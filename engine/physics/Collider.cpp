@@ -137,7 +137,17 @@ Vector3 Collider::ClosestPoint(Vector3 position) const {
 
 // ---------------------------------------------------------------------------------------------------------
 
+bool Collider::FieldsFinite(std::initializer_list<float> values) const {
+  for (float v : values)
+    if (!std::isfinite(v)) {
+      Log::Error(Str(TypeName(), " on '", gameObject().name(), "': its size and centre must be finite numbers"));
+      return false;
+    }
+  return true;
+}
+
 bool BoxCollider::Describe(ShapeDesc& out, Vector3 scale, std::vector<Vector3>&) const {
+  if (!FieldsFinite({center.x, center.y, center.z, size.x, size.y, size.z})) return false;
   out = ShapeDesc::Box(Abs(Vector3::Scale(size, scale)), Vector3::Scale(center, scale));
   return true;
 }
@@ -149,6 +159,7 @@ bool BoxCollider::FieldsChanged(bool keep) {
 }
 
 bool SphereCollider::Describe(ShapeDesc& out, Vector3 scale, std::vector<Vector3>&) const {
+  if (!FieldsFinite({center.x, center.y, center.z, radius})) return false;
   out = ShapeDesc::Sphere(std::fabs(radius) * MaxAbs(scale), Vector3::Scale(center, scale));
   return true;
 }
@@ -160,6 +171,7 @@ bool SphereCollider::FieldsChanged(bool keep) {
 }
 
 bool CapsuleCollider::Describe(ShapeDesc& out, Vector3 scale, std::vector<Vector3>&) const {
+  if (!FieldsFinite({center.x, center.y, center.z, radius, height})) return false;
   if (direction < 0 || direction > 2) {
     Log::Error(Str("CapsuleCollider on '", gameObject().name(), "': direction must be 0, 1 or 2, got ", direction));
     return false;

@@ -3,6 +3,7 @@
 // or an ancestor, as one shape of that body; without one it is a static body of its own. Its pose relative
 // to the body and its object's lossy scale are baked into the shape. Fields are read before every
 // physics step; changes, moves, reparenting, enabling and activation all reach the simulation then.
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -41,6 +42,9 @@ class Collider : public Behaviour {
   virtual bool Describe(ShapeDesc& out, Vector3 scale, std::vector<Vector3>& points) const = 0;
   // Whether the fields differ from those last built; `keep` records the current ones as built.
   virtual bool FieldsChanged(bool keep) = 0;
+  virtual const char* TypeName() const = 0;
+  // False, with an error naming this collider, when any value is not finite.
+  bool FieldsFinite(std::initializer_list<float> values) const;
 
  private:
   friend class PhysicsSystem;
@@ -63,6 +67,7 @@ bool FieldDiffers(Vector3 a, Vector3 b);
 
 class BoxCollider final : public Collider {
  public:
+  const char* TypeName() const override { return "BoxCollider"; }
   Vector3 center;
   Vector3 size{1, 1, 1};
 
@@ -76,6 +81,7 @@ class BoxCollider final : public Collider {
 
 class SphereCollider final : public Collider {
  public:
+  const char* TypeName() const override { return "SphereCollider"; }
   Vector3 center;
   float radius = 0.5f;
 
@@ -90,6 +96,7 @@ class SphereCollider final : public Collider {
 
 class CapsuleCollider final : public Collider {
  public:
+  const char* TypeName() const override { return "CapsuleCollider"; }
   Vector3 center;
   float radius = 0.5f;
   float height = 2.f;  // end to end, caps included

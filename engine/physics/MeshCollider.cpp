@@ -1,5 +1,6 @@
 #include "engine/physics/MeshCollider.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/GameObject.h"
@@ -38,7 +39,13 @@ bool MeshCollider::Describe(ShapeDesc& out, Vector3 scale, std::vector<Vector3>&
     return false;
   }
   hull.clear();
-  for (Vector3 p : *source) hull.push_back(Vector3::Scale(p, scale));
+  for (Vector3 p : *source) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      Log::Error(Str("MeshCollider on '", gameObject().name(), "': its points must be finite numbers"));
+      return false;
+    }
+    hull.push_back(Vector3::Scale(p, scale));
+  }
   out = ShapeDesc::Hull(hull);
   return true;
 }

@@ -18,6 +18,7 @@ class MeshCollider final : public Collider {
   std::string meshName;
   std::vector<Vector3> points;
   std::shared_ptr<const Mesh> sharedMesh;
+  const char* TypeName() const override { return "MeshCollider"; }
 
  protected:
   bool Describe(ShapeDesc& out, Vector3 scale, std::vector<Vector3>& points) const override;

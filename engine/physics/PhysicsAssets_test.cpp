@@ -13,6 +13,13 @@
 namespace ih {
 namespace {
 
+void ExpectNearBounds(const Bounds& a, const Bounds& b) {
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(a.center[i], b.center[i], 1e-4f) << i;
+    EXPECT_NEAR(a.size[i], b.size[i], 1e-4f) << i;
+  }
+}
+
 const std::filesystem::path kData = std::filesystem::path(IH_SOURCE_DIR) / "engine/physics/testdata";
 
 // Points the assets at this folder's testdata for the life of the test, then back.
@@ -112,6 +119,31 @@ TEST_F(PhysicsAssetsTest, TemplatesDescribeBodiesCollidersAndJoints) {
   EXPECT_LT(ball->transform().position().y, -2.f);
   EXPECT_NEAR(Vector3::Distance(ball->transform().position(), link->transform().position()), 1.f, 0.1f);
   EXPECT_FALSE(log.Contains("rror"));
+}
+
+TEST_F(PhysicsAssetsTest, MeshColliderFindsMeshesUnderTheAssetsFolder) {
+  auto* ramp = new GameObject("Ramp");
+  auto* mesh = ramp->AddComponent<MeshCollider>();
+  mesh->meshName = "meshes/Wedge";
+  ExpectNearBounds(mesh->bounds(), Bounds({-1, 0.5f, 0.5f}, {2, 1, 1}));
+  Steps(1);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({-1.5f, 5, 0.5f}, {0, -1, 0}, hit, 10));  // halfway up the slope
+  EXPECT_EQ(hit.collider, mesh);
+  EXPECT_NEAR(hit.point.y, 0.75f, 2e-3f);
+
+  auto* broken = new GameObject("Broken");
+  auto* missing = broken->AddComponent<MeshCollider>();
+  missing->meshName = "meshes/Nowhere";
+  Steps(3);
+  int reports = 0;
+  for (const LogEntry& e : log.entries())
+    reports += e.message.find("MeshCollider on 'Broken': mesh 'meshes/Nowhere'") != std::string::npos;
+  EXPECT_EQ(reports, 1);  // once, not once a step
+  EXPECT_FALSE(missing->handle().valid());
+  missing->meshName = "meshes/Wedge";  // fixing the field brings it in
+  Steps(1);
+  EXPECT_TRUE(missing->handle().valid());
 }
 
 TEST_F(PhysicsAssetsTest, ConstraintsReadAsNameListOrNumber) {

@@ -190,6 +190,7 @@ TEST_F(PhysicsComponentsTest, FrozenRotationsStayFrozen) {
 }
 
 TEST_F(PhysicsComponentsTest, FieldsReachTheBodyBeforeTheNextStep) {
+  Ground();
   GameObject* ball = Object("Ball", {0, 10, 0});
   Ball(ball, 0.5f);
   auto* rb = With<Rigidbody>(ball);
@@ -203,10 +204,75 @@ TEST_F(PhysicsComponentsTest, FieldsReachTheBodyBeforeTheNextStep) {
   Vector3 held = ball->transform().position();
   Steps(5);
   ExpectVecNear(ball->transform().position(), held, 1e-5f);
-  EXPECT_FALSE(log.Contains("PhysicsWorld"));
-  rb->mass = -1;  // refused with one error, not one per step
-  Steps(5);
-  EXPECT_EQ(log.entries().size(), 1u);
+  rb->isKinematic = false;
+  Steps(100);
+  EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.02f);  // resting on the ground
+  ball->set_layer(Layers::IgnoreRaycast);
+  Steps(1);
+  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 4.8f));
+  rb->detectCollisions = false;
+  Steps(20);
+  EXPECT_LT(ball->transform().position().y, 0.f);  // through the ground
+  EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(PhysicsComponentsTest, BadFieldsAreReportedOnceAndLeftOut) {
+  struct Case {
+    const char* name;
+    std::function<Component*(PhysicsComponentsTest&, GameObject*)> build;
+    const char* message;
+    bool simulated;  // the collider still gets a shape
+  };
+  const Case cases[] = {
+      {"capsule along a fourth axis",
+       [](PhysicsComponentsTest&, GameObject* g) {
+         auto* c = g->AddComponent<CapsuleCollider>();
+         c->direction = 3;
+         return c;
+       },
+       "CapsuleCollider on 'Thing': direction must be 0, 1 or 2, got 3", false},
+      {"box of no size", [](PhysicsComponentsTest& t, GameObject* g) { return t.Box(g, {NAN, 1, 1}); },
+       "BoxCollider on 'Thing': its size and centre must be finite numbers", false},
+      {"mesh collider with nothing", [](PhysicsComponentsTest&, GameObject* g) { return g->AddComponent<MeshCollider>(); },
+       "MeshCollider on 'Thing' has no mesh and no points", false},
+      {"concave mesh collider",
+       [](PhysicsComponentsTest&, GameObject* g) {
+         auto* m = g->AddComponent<MeshCollider>();
+         m->convex = false;
+         m->meshName = "Cube";
+         return m;
+       },
+       "MeshCollider on 'Thing': only convex mesh colliders are simulated; using the hull", true},
+      {"negative mass",
+       [](PhysicsComponentsTest& t, GameObject* g) {
+         t.With<Rigidbody>(g)->mass = -2;
+         return t.Ball(g, 0.5f);
+       },
+       "Rigidbody on 'Thing': mass must be positive, got -2", true},
+      {"joint without a body", [](PhysicsComponentsTest& t, GameObject* g) { return t.With<CharacterJoint>(g); },
+       "Joint on 'Thing' needs a Rigidbody on the same object", false},
+      {"joint connected to its own body",
+       [](PhysicsComponentsTest& t, GameObject* g) {
+         auto* j = t.With<FixedJoint>(g);
+         j->set_connectedBody(t.With<Rigidbody>(g));
+         return t.Ball(g, 0.5f);
+       },
+       "Joint on 'Thing' is connected to its own body", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World fresh;
+    log.Clear();
+    GameObject* g = Object("Thing", {0, 0, 0});
+    Component* made = c.build(*this, g);
+    Steps(5);
+    auto* collider = dynamic_cast<Collider*>(made);
+    if (collider) {
+      EXPECT_EQ(collider->handle().valid(), c.simulated);
+    }
+    EXPECT_EQ(log.Count(c.message), 1) << (log.entries().empty() ? "" : log.entries()[0].message);
+    EXPECT_EQ(log.entries().size(), 1u);
+  }
 }
 
 TEST_F(PhysicsComponentsTest, KinematicMovesPushAndTheTransformFollows) {

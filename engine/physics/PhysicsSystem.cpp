@@ -55,6 +55,14 @@ bool SameJoint(const CharacterJointDesc& a, const CharacterJointDesc& b) {
 
 int ClampLayer(int layer) { return std::clamp(layer, 0, kPhysicsLayerCount - 1); }
 
+// The value to give the body: `value` when acceptable, else `fallback` with an error naming the object.
+float Checked(const Rigidbody& rb, const char* field, float value, bool positive, float fallback) {
+  if (std::isfinite(value) && (positive ? value > 0.f : value >= 0.f)) return value;
+  Log::Error(Str("Rigidbody on '", rb.gameObject().name(), "': ", field, positive ? " must be positive" : " must be >= 0",
+                 ", got ", value));
+  return fallback;
+}
+
 Rigidbody* RegisteredBodyOn(const GameObject& go) {
   for (Component* c : go.components())
     if (auto* rb = dynamic_cast<Rigidbody*>(c); rb && rb->handle().valid()) return rb;
@@ -170,9 +178,9 @@ void PhysicsSystem::Register(Rigidbody& rb) {
   BodyDesc d;
   d.type = rb.isKinematic ? BodyType::Kinematic : BodyType::Dynamic;
   d.pose = {t.position(), t.rotation()};
-  d.mass = rb.mass;
-  d.drag = rb.drag;
-  d.angularDrag = rb.angularDrag;
+  d.mass = Checked(rb, "mass", rb.mass, true, 1.f);
+  d.drag = Checked(rb, "drag", rb.drag, false, 0.f);
+  d.angularDrag = Checked(rb, "angularDrag", rb.angularDrag, false, 0.05f);
   d.useGravity = rb.useGravity;
   d.constraints = rb.constraints;
   d.layer = ClampLayer(rb.gameObject().layer());
@@ -233,9 +241,11 @@ void PhysicsSystem::SyncBody(Rigidbody& rb) {
       rb.moveQueued_ = false;
     }
   }
-  if (!Same(rb.mass, a.mass)) physics_.SetMass(h, a.mass = rb.mass);
-  if (!Same(rb.drag, a.drag)) physics_.SetDrag(h, a.drag = rb.drag);
-  if (!Same(rb.angularDrag, a.angularDrag)) physics_.SetAngularDrag(h, a.angularDrag = rb.angularDrag);
+  // A refused value stays refused until the field changes again.
+  if (!Same(rb.mass, a.mass)) physics_.SetMass(h, Checked(rb, "mass", a.mass = rb.mass, true, physics_.GetMass(h)));
+  if (!Same(rb.drag, a.drag)) physics_.SetDrag(h, Checked(rb, "drag", a.drag = rb.drag, false, physics_.GetDrag(h)));
+  if (!Same(rb.angularDrag, a.angularDrag))
+    physics_.SetAngularDrag(h, Checked(rb, "angularDrag", a.angularDrag = rb.angularDrag, false, physics_.GetAngularDrag(h)));
   if (rb.useGravity != a.useGravity) physics_.SetUseGravity(h, a.useGravity = rb.useGravity);
   if (rb.constraints != a.constraints) physics_.SetConstraints(h, a.constraints = rb.constraints);
   if (rb.detectCollisions != a.detectCollisions) physics_.SetDetectCollisions(h, a.detectCollisions = rb.detectCollisions);
@@ -480,9 +490,9 @@ void PhysicsSystem::Update(Collider& c, const ShapeDesc& d, Vector3 scale) {
 }
 
 void PhysicsSystem::FlushPending() {
-  // Building runs no game code, so the list cannot change underneath.
-  for (Collider* c : dirty_)
-    if (c->dirty_) Build(*c);
+  // Building runs no game code; by index all the same, in case a build ever marks another.
+  for (size_t i = 0; i < dirty_.size(); ++i)
+    if (dirty_[i]->dirty_) Build(*dirty_[i]);
   dirty_.clear();
 }
 
@@ -491,7 +501,7 @@ void PhysicsSystem::SyncTransforms() {
   for (Collider* c : colliders_)
     if (!c->dirty_) CheckCollider(*c);
   FlushPending();
-  for (Joint* j : joints_) SyncJoint(*j);
+  for (Joint* j : joints_) SyncJoint(*j, true);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -512,7 +522,7 @@ void PhysicsSystem::Unregister(Joint& j) {
   SwapRemove(joints_, j);
 }
 
-void PhysicsSystem::SyncJoint(Joint& j) {
+void PhysicsSystem::SyncJoint(Joint& j, bool complain) {
   if (j.slot_ < 0 || j.broken_) return;
   Rigidbody* own = j.GetComponent<Rigidbody>();
   if (own) SyncBody(*own);
@@ -520,7 +530,7 @@ void PhysicsSystem::SyncJoint(Joint& j) {
   if (!ownBody.valid()) {
     if (physics_.IsValid(j.joint_)) physics_.DestroyJoint(j.joint_);
     j.joint_ = {};
-    if (!own && !j.warnedNoBody_) {
+    if (!own && complain && !j.warnedNoBody_) {
       Log::Warning(Str("Joint on '", j.gameObject().name(), "' needs a Rigidbody on the same object"));
       j.warnedNoBody_ = true;
     }

@@ -67,7 +67,8 @@ class PhysicsSystem : public WorldSystem {
   void MarkDirty(Collider& c);
   void Register(Joint& j);
   void Unregister(Joint& j);
-  void SyncJoint(Joint& j);
+  // `complain`: at a step, when a missing body is no longer just not added yet.
+  void SyncJoint(Joint& j, bool complain = false);
   void SyncBody(Rigidbody& rb);  // fields and transform, before a call that acts on the body
   void Teleport(Rigidbody& rb, const Pose& pose);  // body and transform
   void QueueKinematicMove(Rigidbody& rb);

@@ -1,8 +1,9 @@
 #pragma once
 // Colliders: shapes on a scene object. A collider belongs to the nearest enabled Rigidbody on its object
-// or an ancestor, as one shape of that body; without one it is a static body of its own. Its pose relative
-// to the body and its object's lossy scale are baked into the shape. Fields are read before every
-// physics step; changes, moves, reparenting, enabling and activation all reach the simulation then.
+// or an ancestor, as one shape of that body (on that body's layer); without one it is a static body of its
+// own, on its object's layer. Its pose relative to the body and its object's lossy scale are baked into
+// the shape. Fields are read before every physics step; changes, moves, reparenting, enabling and
+// activation all reach the simulation then; queries see newly added colliders at once.
 #include <initializer_list>
 #include <vector>
 

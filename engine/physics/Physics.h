@@ -82,8 +82,8 @@ class Physics {
   static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
   static bool GetIgnoreLayerCollision(int layerA, int layerB);
 
-  // Queries see bodies where the last physics step or teleport left them, plus colliders added or
-  // changed since. SyncTransforms also pushes transforms game code moved since the last step.
+  // Queries see bodies where the last physics step or teleport left them, plus colliders added since.
+  // SyncTransforms also pushes what game code moved or changed since the last step.
   static void SyncTransforms();
 
   static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,

@@ -151,7 +151,7 @@ TEST_F(PhysicsComponentsTest, ForceAtAnOffCentrePositionSpinsAndPointVelocityIsL
   Steps(1);
   Vector3 v = rb->velocity(), w = rb->angularVelocity();
   EXPECT_NEAR(v.y, 5.f, 1e-3f);           // impulse / mass
-  EXPECT_GT(w.z, 0.5f);                   // right end up: counter-clockwise seen from -z... about +z
+  EXPECT_GT(w.z, 0.5f);                   // the right end goes up: a turn about +z
   EXPECT_NEAR(w.x, 0.f, 1e-4f);
   EXPECT_NEAR(w.y, 0.f, 1e-4f);
   // With the centre of mass moved off the middle, spin counts about that point.

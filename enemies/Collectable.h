@@ -3,6 +3,7 @@
 // plans. They pop out, spin, fly into the player's vehicle when it comes close and grant their reward
 // when the fly-in ends; uncollected ones fade after their lifetime. All come from the spawner's pools.
 #include "engine/core/Component.h"
+#include "engine/math/Mathf.h"
 #include "engine/math/Vector.h"
 
 namespace ih {
@@ -39,9 +40,9 @@ class Collectable : public Behaviour {
 
  protected:
   void KillTweens();
-  bool isCollected = true;  // true while it cannot be picked up
+  void ScheduleEndOfLife();
+  bool isCollected = true;      // true while it cannot be picked up
   float collectDistance = 0.f;  // copied from the vehicle when it appears
-  uint64_t lifeToken_ = 0;      // a fade scheduled by an earlier appearance is ignored
 };
 
 class RepairCollectable : public Collectable {

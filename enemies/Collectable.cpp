@@ -66,7 +66,8 @@ void Collectable::Appear(Vector3 _startPos, float _minRange, float _maxRange) {
   Transform* parent = transform().parent();
   Vector3 localLanding = parent ? parent->InverseTransformPoint(landing) : landing;
   Tweens::LocalJump(transform(), localLanding, 2.f, 1, Random::Range(0.4f, 0.5f))
-      .SetEase(Ease::InOutFlash)
+      // One stroke: with an even count the flash ease would end back where the coin started.
+      .SetEase(Ease::InOutFlash, 1.f)
       .SetDelay(Random::Range(0.f, 0.2f))
       .OnComplete([this] { isCollected = false; });
   ScheduleEndOfLife();
@@ -110,7 +111,10 @@ void Collectable::CheckType() {
   }
 }
 
-void Collectable::OnDisable() { KillTweens(); }
+void Collectable::OnDisable() {
+  KillTweens();
+  isCollected = true;  // pooled: whatever it was doing, it cannot be picked up until it appears again
+}
 
 void Collectable::SelfDestroy() {
   CheckType();

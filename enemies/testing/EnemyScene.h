@@ -14,6 +14,7 @@
 #include "enemies/NavAgentManager.h"
 #include "enemies/ParticleManager.h"
 #include "enemies/RefNavAgent.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
@@ -50,12 +51,25 @@ inline GameObject* Template(const char* name) {
   return t;
 }
 
+// A child of a template, itself a template.
+inline GameObject* TemplateChild(GameObject& parent, const char* name, Vector3 at = {}) {
+  GameObject* c = GameObject::CreateTemplate(name);
+  c->transform().SetParent(&parent.transform(), false);
+  c->transform().set_localPosition(at);
+  return c;
+}
+
+// One plain lit material for every test mesh (lives as long as the world).
+inline Material* TestPaint() {
+  const char* path = "materials/TestPaint";
+  return dynamic_cast<Material*>(AssetStore::Current().LoadFromText(
+      path, R"({"type": "Material", "shader": "Lit", "color": [0.6, 0.6, 0.6, 1]})", "TestPaint.json"));
+}
+
 inline void AddCube(GameObject& g, Vector3 size = {1, 1, 1}, bool skinned = false) {
   g.AddComponent<MeshFilter>()->mesh = "Cube";
-  if (skinned)
-    g.AddComponent<SkinnedMeshRenderer>();
-  else
-    g.AddComponent<MeshRenderer>();
+  MeshRenderer* r = skinned ? g.AddComponent<SkinnedMeshRenderer>() : g.AddComponent<MeshRenderer>();
+  r->sharedMaterials = {TestPaint()};
   g.transform().set_localScale(size);
 }
 

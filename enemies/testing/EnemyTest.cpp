@@ -17,7 +17,8 @@ namespace ih {
 namespace fs = std::filesystem;
 
 void EnemyTest::SetUp() {
-  Log::SetConsole(false);
+  // IH_TEST_LOG=1 shows the game's log lines while debugging a test.
+  Log::SetConsole(std::getenv("IH_TEST_LOG") != nullptr);
   const char* base = std::getenv("IH_TEST_TMP");
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();

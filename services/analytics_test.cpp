@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/reflect/Json.h"
 #include "engine/device/Network.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/PointerEvents.h"

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "engine/reflect/Json.h"
 #include "engine/assets/Resources.h"
 #include "engine/ui/PointerEvents.h"
 #include "services/AdjustAttribConfiguration.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/reflect/Json.h"
 #include "engine/prefs/Prefs.h"
 #include "services/sdk/SdkSupport.h"
 

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "engine/reflect/Json.h"
 #include "services/sdk/AdjustSdk.h"
 #include "services/sdk/FacebookSdk.h"
 #include "services/sdk/SdkSupport.h"

@@ -1,3 +1,4 @@
+#include "engine/reflect/Json.h"
 #include "arcade/base/FieldsConfig.h"
 
 #include "arcade/base/OrvoConfigurableAttribute.h"

@@ -1,3 +1,4 @@
+#include "engine/reflect/Json.h"
 #include "engine/anim/AnimationClip.h"
 
 #include <cmath>

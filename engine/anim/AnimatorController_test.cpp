@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/reflect/Json.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/testing/AnimFixture.h"
 

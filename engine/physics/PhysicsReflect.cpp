@@ -1,4 +1,5 @@
 // Registration of the physics components and records, so templates and scenes can describe them.
+#include "engine/reflect/Json.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/MeshCollider.h"

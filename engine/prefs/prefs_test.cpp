@@ -14,6 +14,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/reflect/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"

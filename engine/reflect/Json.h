@@ -3,6 +3,5 @@
 // exactly as declared.
 #include <nlohmann/json.hpp>
 
-namespace ih {
-using Json = nlohmann::ordered_json;
-}
+#include "engine/reflect/JsonFwd.h"
+

@@ -1,8 +1,12 @@
 #include "engine/reflect/TypeRegistry.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/reflect/Json.h"
 
 namespace ih {
 
@@ -219,7 +223,50 @@ void ReadRef(const Json& j, void* dst, ReadContext& ctx, const ValueOps* ops) {
   ctx.RequestRef(std::move(r));
 }
 
+bool ReadBool(const Json& j, ReadContext& ctx) {
+  if (!j.is_boolean()) ctx.Fail("expected true or false, found " + JsonTypeName(j));
+  return j.get<bool>();
+}
+int64_t ReadInteger(const Json& j, ReadContext& ctx) {
+  if (!j.is_number_integer()) ctx.Fail("expected a whole number, found " + JsonTypeName(j));
+  return j.get<int64_t>();
+}
+double ReadNumber(const Json& j, ReadContext& ctx) {
+  if (!j.is_number()) ctx.Fail("expected a number, found " + JsonTypeName(j));
+  return j.get<double>();
+}
+std::string ReadString(const Json& j, ReadContext& ctx) {
+  if (!j.is_string()) ctx.Fail("expected a string, found " + JsonTypeName(j));
+  return j.get<std::string>();
+}
+size_t ListSize(const Json& j, ReadContext& ctx) {
+  if (!j.is_array()) ctx.Fail("expected a list, found " + JsonTypeName(j));
+  return j.size();
+}
+const Json& ListItem(const Json& j, size_t i) { return j[i]; }
+void WriteBool(bool v, Json& out) { out = v; }
+void WriteInteger(int64_t v, Json& out) { out = v; }
+void WriteNumber(double v, Json& out) { out = v; }
+void WriteFloat(float v, Json& out) {
+  // Saved at the float's own precision, so 0.1f is written 0.1 and not 0.10000000149011612.
+  if (!std::isfinite(v)) {
+    out = nullptr;
+    return;
+  }
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out = std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
+}
+void WriteString(const std::string& v, Json& out) { out = v; }
+void WriteNull(Json& out) { out = nullptr; }
+void WriteEmptyList(Json& out) { out = Json::array(); }
+Json& AppendListItem(Json& list) {
+  list.push_back(nullptr);
+  return list.back();
+}
+
 void ReadRecordFields(const TypeInfo* t, const Json& j, void* self, ReadContext& ctx) {
+  if (!j.is_object()) ctx.Fail("expected an object of type " + t->name + ", found " + JsonTypeName(j));
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
     ScopedPath p(ctx, k);
@@ -483,6 +530,12 @@ bool CallStringMethod(Object* o, const std::string& name, const std::string& val
   if (!m) return false;
   m->callString(o, value);
   return true;
+}
+
+std::string ToJsonImpl(const void* record, const ValueOps* ops) {
+  Json j;
+  ops->write(record, j);
+  return j.dump();
 }
 
 bool FromJsonImpl(const std::string& text, void* record, const ValueOps* ops, std::string* error) {

@@ -22,7 +22,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
-#include "engine/reflect/Json.h"
+#include "engine/reflect/JsonFwd.h"
 
 namespace ih {
 
@@ -202,6 +202,21 @@ void ReadRecordFields(const TypeInfo* t, const Json& j, void* self, ReadContext&
 void WriteRecordFields(const TypeInfo* t, const void* self, Json& out);
 void CopyRecordFields(const TypeInfo* t, const void* src, void* dst, const CloneMap* map);
 std::string JsonTypeName(const Json& j);
+// Scalar and list access, kept out of line so that registering a type needs only the JSON declarations.
+bool ReadBool(const Json& j, ReadContext& ctx);
+int64_t ReadInteger(const Json& j, ReadContext& ctx);
+double ReadNumber(const Json& j, ReadContext& ctx);
+std::string ReadString(const Json& j, ReadContext& ctx);
+size_t ListSize(const Json& j, ReadContext& ctx);  // fails unless j is a list
+const Json& ListItem(const Json& j, size_t i);
+void WriteBool(bool v, Json& out);
+void WriteInteger(int64_t v, Json& out);
+void WriteNumber(double v, Json& out);
+void WriteFloat(float v, Json& out);  // the shortest text that reads back as the same float
+void WriteString(const std::string& v, Json& out);
+void WriteNull(Json& out);
+void WriteEmptyList(Json& out);
+Json& AppendListItem(Json& list);
 template <typename T>
 struct IsRef : std::false_type {};
 template <typename T>
@@ -232,17 +247,24 @@ struct ValueTraits<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
   }
   static void Read(const Json& j, void* dst, ReadContext& ctx) {
     if constexpr (std::is_same_v<T, bool>) {
-      if (!j.is_boolean()) ctx.Fail("expected true or false, found " + detail::JsonTypeName(j));
-      *static_cast<T*>(dst) = j.get<bool>();
+      *static_cast<T*>(dst) = detail::ReadBool(j, ctx);
     } else if constexpr (std::is_integral_v<T>) {
-      if (!j.is_number_integer()) ctx.Fail("expected a whole number, found " + detail::JsonTypeName(j));
-      *static_cast<T*>(dst) = j.get<T>();
+      *static_cast<T*>(dst) = static_cast<T>(detail::ReadInteger(j, ctx));
     } else {
-      if (!j.is_number()) ctx.Fail("expected a number, found " + detail::JsonTypeName(j));
-      *static_cast<T*>(dst) = j.get<T>();
+      *static_cast<T*>(dst) = static_cast<T>(detail::ReadNumber(j, ctx));
     }
   }
-  static void Write(const void* src, Json& out) { out = *static_cast<const T*>(src); }
+  static void Write(const void* src, Json& out) {
+    const T v = *static_cast<const T*>(src);
+    if constexpr (std::is_same_v<T, bool>)
+      detail::WriteBool(v, out);
+    else if constexpr (std::is_integral_v<T>)
+      detail::WriteInteger(static_cast<int64_t>(v), out);
+    else if constexpr (std::is_same_v<T, float>)
+      detail::WriteFloat(v, out);
+    else
+      detail::WriteNumber(static_cast<double>(v), out);
+  }
 };
 
 template <>
@@ -250,10 +272,9 @@ struct ValueTraits<std::string> {
   static ValueKind Kind() { return ValueKind::String; }
   static std::string Name() { return "string"; }
   static void Read(const Json& j, void* dst, ReadContext& ctx) {
-    if (!j.is_string()) ctx.Fail("expected a string, found " + detail::JsonTypeName(j));
-    *static_cast<std::string*>(dst) = j.get<std::string>();
+    *static_cast<std::string*>(dst) = detail::ReadString(j, ctx);
   }
-  static void Write(const void* src, Json& out) { out = *static_cast<const std::string*>(src); }
+  static void Write(const void* src, Json& out) { detail::WriteString(*static_cast<const std::string*>(src), out); }
 };
 
 template <typename E>
@@ -299,7 +320,7 @@ struct ValueTraits<Ref<T>> {
   static void Write(const void* src, Json& out) {
     // References are not saved; records that are saved hold names instead.
     (void)src;
-    out = nullptr;
+    detail::WriteNull(out);
   }
   static void Copy(const void* src, void* dst, const CloneMap* map) {
     const auto& s = *static_cast<const Ref<T>*>(src);
@@ -319,25 +340,21 @@ struct ValueTraits<std::vector<T>> {
   static ValueKind Kind() { return ValueKind::List; }
   static std::string Name() { return "list"; }
   static void Read(const Json& j, void* dst, ReadContext& ctx) {
-    if (!j.is_array()) ctx.Fail("expected a list, found " + detail::JsonTypeName(j));
+    const size_t n = detail::ListSize(j, ctx);
     auto& v = *static_cast<std::vector<T>*>(dst);
     v.clear();
-    v.resize(j.size());
+    v.resize(n);
     const ValueOps* e = OpsFor<T>();
-    for (size_t i = 0; i < j.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
       ScopedPath p(ctx, i);
-      e->read(j[i], &v[i], ctx);
+      e->read(detail::ListItem(j, i), &v[i], ctx);
     }
   }
   static void Write(const void* src, Json& out) {
     const auto& v = *static_cast<const std::vector<T>*>(src);
-    out = Json::array();
+    detail::WriteEmptyList(out);
     const ValueOps* e = OpsFor<T>();
-    for (const T& x : v) {
-      Json item;
-      e->write(&x, item);
-      out.push_back(std::move(item));
-    }
+    for (const T& x : v) e->write(&x, detail::AppendListItem(out));
   }
   static void Copy(const void* src, void* dst, const CloneMap* map) {
     const auto& s = *static_cast<const std::vector<T>*>(src);
@@ -354,7 +371,6 @@ struct RecordTraits {
   static ValueKind Kind() { return ValueKind::Record; }
   static std::string Name() { return TypeOf<T>()->name; }
   static void Read(const Json& j, void* dst, ReadContext& ctx) {
-    if (!j.is_object()) ctx.Fail("expected an object of type " + Name() + ", found " + detail::JsonTypeName(j));
     detail::ReadRecordFields(TypeOf<T>(), j, dst, ctx);
   }
   static void Write(const void* src, Json& out) { detail::WriteRecordFields(TypeOf<T>(), src, out); }
@@ -507,11 +523,10 @@ bool CallMethod(Object* o, const std::string& name);
 bool CallStringMethod(Object* o, const std::string& name, const std::string& value);
 
 // Plain records to and from compact JSON text, as saved records are stored.
+std::string ToJsonImpl(const void* record, const ValueOps* ops);
 template <typename T>
 std::string ToJson(const T& record) {
-  Json j;
-  OpsFor<T>()->write(&record, j);
-  return j.dump();
+  return ToJsonImpl(&record, OpsFor<T>());
 }
 // False (record untouched) when the text does not fit the record; `error` says why.
 template <typename T>

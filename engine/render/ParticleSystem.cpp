@@ -1,3 +1,4 @@
+#include "engine/reflect/Json.h"
 #include "engine/render/ParticleSystem.h"
 
 #include <algorithm>

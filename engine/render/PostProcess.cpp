@@ -1,3 +1,4 @@
+#include "engine/reflect/Json.h"
 #include "engine/render/PostProcess.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+#include "engine/reflect/Json.h"
 #include "engine/render/Renderer.h"
 
 #include "engine/core/GameObject.h"

@@ -1,3 +1,4 @@
+#include "engine/reflect/Json.h"
 #include "services/sdk/SdkSupport.h"
 
 #include <ctime>

@@ -28,4 +28,10 @@ fi
 
 preset="${1:-release}"
 cmake --preset "$preset" > /dev/null
-cmake --build --preset "$preset"
+if [ "$preset" = asan ]; then
+  # The sanitizer pass needs only the test programs (and what they start).
+  targets=$(cmake --build --preset asan --target help | sed -n 's/^\([A-Za-z0-9_]*_tests\):.*/\1/p')
+  cmake --build --preset "$preset" --target $targets
+else
+  cmake --build --preset "$preset"
+fi

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/Autopilot.h"
 #include "app/WindowLoop.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/DataDir.h"
@@ -64,6 +65,7 @@ int RunGame(const CommandLine& cl) {
       return 3;
     }
     world.AddSceneLoadedListener([](const std::string& name) { Log::Info(Str("scene: ", name)); });
+    if (cl.autoplay) InstallAutopilot(world);
     if (!cl.scene.empty()) {
       if (!Resources::Exists("scenes/" + cl.scene)) {
         Log::Error(Str("no scene named '", cl.scene, "'"));

@@ -159,7 +159,7 @@ TEST_F(ShippedContentTest, ScenesCarryWhatTheGameManagerNeeds) {
   ExpectNoErrors();
 }
 
-TEST_F(ShippedContentTest, LevelSceneFromAFreshStoreMakesTheFirstBodyAndReadsCreateNoKeys) {
+TEST_F(ShippedContentTest, LevelSceneFromAFreshStoreMakesTheFirstBodyAndSavesOnlyItsLoadout) {
   ASSERT_TRUE(world().LoadSceneNow("Level"));
   Step(120);
   ASSERT_TRUE(Lazy::level);
@@ -171,8 +171,9 @@ TEST_F(ShippedContentTest, LevelSceneFromAFreshStoreMakesTheFirstBodyAndReadsCre
   // It has settled on the level's ground rather than fallen through it.
   EXPECT_NEAR(car->transform().position().y, 0.f, 0.1f);
   EXPECT_FLOAT_EQ(Lazy::mainVcam->body()->cameraDistance, 20.f);
-  // The only game key is the one the manager writes on purpose: the vibration switch re-applied.
-  EXPECT_EQ(StoredKeys(), (std::set<std::string>{"vibrate"}));
+  // The keys written on purpose: the vibration switch re-applied, and the first load of a body saving
+  // its default loadout. Reads create nothing.
+  EXPECT_EQ(StoredKeys(), (std::set<std::string>{"Buggy_VehicleData", "vibrate"}));
   ExpectNoErrors();
 }
 

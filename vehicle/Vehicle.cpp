@@ -153,6 +153,9 @@ void Vehicle::Start() {
   bodyParts.clear();
   for (VehicleBodyPart* p : GetComponentsInChildren<VehicleBodyPart>()) bodyParts.emplace_back(p);
   hiddenBodyParts.clear();
+  turboSystems_.clear();
+  if (turboParticle)
+    for (ParticleSystem* p : turboParticle->GetComponentsInChildren<ParticleSystem>(true)) turboSystems_.emplace_back(p);
   if (centerOfMass && rBody) rBody->set_centerOfMass(centerOfMass->localPosition());
   // The car stands still until the stick is first touched (or its AI lets it go).
   if (joystick) set_VehicleBreak(true);
@@ -193,9 +196,14 @@ void Vehicle::Update() {
 // ---- driving -----------------------------------------------------------------------------------------
 
 void Vehicle::SetTurboParticle(bool playing) {
-  if (!turboParticle) return;
-  if (playing && !turboParticle->isPlaying()) turboParticle->Play();
-  if (!playing && turboParticle->isPlaying()) turboParticle->Stop();
+  if (!turboParticle || playing == turboParticle->isPlaying()) return;
+  for (const Ref<ParticleSystem>& p : turboSystems_) {
+    if (!p) continue;
+    if (playing)
+      p->Play(false);
+    else
+      p->Stop(false);
+  }
 }
 
 void Vehicle::FixedUpdate() {

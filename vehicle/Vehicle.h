@@ -123,6 +123,8 @@ class Vehicle : public Warrior {
 
   float mTurboPower = 0.f;
   bool mVehicleBreak = false;
+  // The turbo effect and the systems under it, gathered once so that switching them allocates nothing.
+  std::vector<Ref<ParticleSystem>> turboSystems_;
   Ref<Health> mHealth;
   bool healthMissingReported_ = false;
 };

@@ -1,0 +1,379 @@
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "game/GameManager.h"
+#include "game/Lazy.h"
+#include "services/PrePermissionPopup.h"
+#include "vehicle/JoystickSkillButton.h"
+#include "vehicle/Vehicle.h"
+#include "vehicle/VehicleJoystick.h"
+
+namespace ih {
+
+namespace {
+
+Vector2 Centre(const Rect& r) { return {r.x + r.width * 0.5f, r.y + r.height * 0.5f}; }
+
+RectTransform* RectOf(Component* c) { return c ? dynamic_cast<RectTransform*>(&c->transform()) : nullptr; }
+
+// Whether a touch at `at` lands on `target` (or something inside it) rather than on whatever is on top.
+bool Reaches(RectTransform* target, Vector2 at) {
+  EventSystem* events = EventSystem::current();
+  if (!target || !events) return false;
+  static std::vector<RaycastResult> hits;  // reused: the autopilot asks every frame
+  hits.clear();
+  events->RaycastAll(at, hits);
+  return !hits.empty() && hits.front().gameObject && hits.front().gameObject->transform().IsChildOf(target);
+}
+
+// A button a thumb can press: on screen, big enough to hit, and not covered.
+bool Pressable(RectTransform* rt) {
+  if (!rt || !rt->gameObject().activeInHierarchy()) return false;
+  Rect r = rt->ScreenRect();
+  return r.width > 4.f && r.height > 4.f && Reaches(rt, Centre(r));
+}
+
+float Yaw(const Quaternion& q) { return q.eulerAngles().y; }
+
+// World heading (degrees, 0 along +z, 90 along +x) from `from` to `to` on the ground.
+float HeadingTo(Vector3 from, Vector3 to) { return std::atan2(to.x - from.x, to.z - from.z) * Mathf::Rad2Deg; }
+
+float FlatDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// One decimal is plenty for a path in the log.
+std::string F(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", std::fabs(v) < 0.05f ? 0.f : v);
+  return buf;
+}
+
+}  // namespace
+
+// ---- planner -----------------------------------------------------------------------------------------
+
+void AutopilotPlanner::Add(std::unique_ptr<AutopilotGoal> goal) {
+  if (!goal) return;
+  auto at = std::find_if(goals_.begin(), goals_.end(),
+                         [&](const std::unique_ptr<AutopilotGoal>& g) { return g->priority() < goal->priority(); });
+  goals_.insert(at, std::move(goal));
+}
+
+AutopilotIntent AutopilotPlanner::Choose(const AutopilotView& view) {
+  for (const std::unique_ptr<AutopilotGoal>& g : goals_) {
+    AutopilotIntent intent;
+    if (g->Plan(view, intent)) return intent;
+  }
+  return {};
+}
+
+void AutopilotPlanner::Reset() {
+  for (const std::unique_ptr<AutopilotGoal>& g : goals_) g->Reset();
+}
+
+// ---- goals -------------------------------------------------------------------------------------------
+
+bool ConsentGoal::Plan(const AutopilotView& view, AutopilotIntent& intent) {
+  (void)view;
+  for (PrePermissionPopup* popup : FindObjectsOfType<PrePermissionPopup>()) {
+    Button* yes = popup->_yesButton.get();
+    // Not while it grows in (its buttons wait for the end of the animation) or closes.
+    if (!yes || !yes->IsInteractable() || !Pressable(RectOf(yes))) continue;
+    intent.kind = AutopilotIntent::Kind::Tap;
+    intent.button = RectOf(yes);
+    intent.label = "consent: Yes";
+    return true;
+  }
+  return false;
+}
+
+void WaypointGoal::Reset() {
+  points_.clear();
+  current_ = 0;
+}
+
+void WaypointGoal::LayOut(const Vehicle& car) {
+  // A ring inside the largest ground of the level, well clear of its edges.
+  Vector3 start = car.transform().position();
+  Bounds ground(start, {60.f, 0.f, 60.f});
+  float bestArea = 0.f;
+  for (Collider* c : FindObjectsOfType<Collider>()) {
+    if (c->isTrigger || !c->gameObject().CompareTag("Ground")) continue;
+    Bounds b = c->bounds();
+    float area = b.size.x * b.size.z;
+    if (area > bestArea) {
+      bestArea = area;
+      ground = b;
+    }
+  }
+  Vector3 centre{ground.center.x, start.y, ground.center.z};
+  float radius = Mathf::Clamp(std::min(ground.size.x, ground.size.z) * 0.2f, 15.f, 40.f);
+  // Start with the point ahead of the car, then go round.
+  float first = Yaw(car.transform().rotation()) * Mathf::Deg2Rad;
+  if (FlatDistance(start, centre) > 1.f) first = std::atan2(start.x - centre.x, start.z - centre.z) + 0.8f;
+  constexpr int kPoints = 8;
+  points_.clear();
+  for (int i = 0; i < kPoints; ++i) {
+    float a = first + static_cast<float>(i) * 2.f * Mathf::PI / kPoints;
+    points_.push_back({centre.x + radius * std::sin(a), start.y, centre.z + radius * std::cos(a)});
+  }
+  current_ = 0;
+  Log::Info(Str("autopilot: ", kPoints, " waypoints on a ring of radius ", F(radius), " round (", F(centre.x), ", ",
+                F(centre.z), ")"));
+}
+
+bool WaypointGoal::Plan(const AutopilotView& view, AutopilotIntent& intent) {
+  if (!view.car || !view.controls) return false;
+  if (points_.empty()) LayOut(*view.car);
+  Vector3 at = view.car->transform().position();
+  if (FlatDistance(at, points_[static_cast<size_t>(current_)]) < kReachedDistance)
+    current_ = (current_ + 1) % static_cast<int>(points_.size());
+  intent.kind = AutopilotIntent::Kind::Drive;
+  intent.target = points_[static_cast<size_t>(current_)];
+  intent.label = Str("waypoint ", current_ + 1);
+  return true;
+}
+
+// ---- hands -------------------------------------------------------------------------------------------
+
+void AutopilotHands::Press(Finger& f, Vector2 at) {
+  Input::InjectPointer(f.id, TouchPhase::Began, at);
+  f.down = true;
+  f.at = at;
+}
+
+void AutopilotHands::MoveTo(Finger& f, Vector2 at) {
+  if (!f.down || (at - f.at).sqrMagnitude() < 0.25f) return;
+  Input::InjectPointer(f.id, TouchPhase::Moved, at);
+  f.at = at;
+}
+
+void AutopilotHands::Lift(Finger& f) {
+  if (!f.down) return;
+  Input::InjectPointer(f.id, TouchPhase::Ended, f.at);
+  f.down = false;
+}
+
+void AutopilotHands::LiftAll() {
+  Lift(stick_);
+  Lift(turbo_);
+  Lift(fire_);
+  Lift(tap_);
+  tapDown_ = false;
+  stillFor_ = 0.f;
+}
+
+void AutopilotHands::Tap(RectTransform* button) {
+  Lift(stick_);
+  Lift(turbo_);
+  Lift(fire_);
+  if (!Pressable(button)) return;
+  if (!tapDown_) {
+    Press(tap_, Centre(button->ScreenRect()));
+    tapDown_ = true;
+  } else {
+    Lift(tap_);
+    tapDown_ = false;
+  }
+}
+
+void AutopilotHands::Steer(const AutopilotView& view, float heading, float push) {
+  // The car reads stick up as away from the camera.
+  float cameraYaw = Lazy::mainCameraTransform ? Yaw(Lazy::mainCameraTransform->rotation()) : 0.f;
+  float a = (90.f - heading + cameraYaw) * Mathf::Deg2Rad;
+  (void)view;
+  MoveTo(stick_, stickCentre_ + Vector2{std::cos(a), std::sin(a)} * (stickRadius_ * push));
+}
+
+void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& intent, float dt) {
+  VehicleJoystick& controls = *view.controls;
+  Vehicle& car = *view.car;
+  Rigidbody* body = car.rBody.get();
+  if (!controls.background || !body) return LiftAll();
+
+  // A pending tap finishes first.
+  if (tapDown_) {
+    Lift(tap_);
+    tapDown_ = false;
+  }
+
+  const float yaw = Yaw(body->rotation());
+  const Vector3 at = car.transform().position();
+  const float goalHeading = HeadingTo(at, intent.target);
+  const float turn = Mathf::DeltaAngle(yaw, goalHeading);
+  const float distance = FlatDistance(at, intent.target);
+  const float speed = body->velocity().magnitude();
+  const int gear = controls.gear();
+  const bool running = Time::timeScale() > 0.f;
+
+  // Pinned: pushing ahead but going nowhere. Let go, then back out.
+  if (mode_ == Mode::Forward && stick_.down && gear == 1 && running && speed < kPinnedSpeed)
+    stillFor_ += dt;
+  else if (mode_ == Mode::Forward)
+    stillFor_ = 0.f;
+  if (mode_ == Mode::Forward && stillFor_ > kPinnedSeconds) {
+    mode_ = Mode::Reverse;
+    modeFor_ = 0.f;
+    stillFor_ = 0.f;
+    ++unpins_;
+    Log::Info(Str("autopilot: pinned at (", F(at.x), ", ", F(at.z), "), backing out"));
+    Lift(stick_);
+    Lift(turbo_);
+    return;
+  }
+  if (mode_ == Mode::Reverse) {
+    modeFor_ += running ? dt : 0.f;
+    if (modeFor_ > kReverseSeconds) {
+      mode_ = Mode::Forward;
+      Lift(stick_);
+      return;
+    }
+  }
+
+  // The thumb goes down where the stick rests; the base jumps under it.
+  if (!stick_.down) {
+    Rect rest = controls.background->ScreenRect();
+    stickCentre_ = Centre(rest);
+    stickRadius_ = rest.width * 0.5f;
+    // Something over the stick (a popup) takes the touch: wait for it to go, as a thumb would.
+    if (Reaches(RectOf(&controls), stickCentre_)) Press(stick_, stickCentre_);
+    deadFor_ = 0.f;
+    return;
+  }
+
+  // A touch the stick never took (it was covered when the thumb went down): try again.
+  deadFor_ = controls.Direction().sqrMagnitude() < 1e-4f ? deadFor_ + dt : 0.f;
+  if (deadFor_ > 0.5f) {
+    Lift(stick_);
+    Lift(turbo_);
+    return;
+  }
+
+  const float side = turn >= 0.f ? 1.f : -1.f;
+  if (mode_ == Mode::Forward) {
+    if (gear == -1) {
+      Lift(stick_);  // picked reverse: start the touch again
+      Lift(turbo_);
+      return;
+    }
+    // Until the car has picked its gear, keep the push within reach of forward.
+    float heading = gear == 0 && std::fabs(turn) > 100.f ? yaw + side * 100.f : goalHeading;
+    Steer(view, heading, 0.95f);
+  } else {
+    if (gear == 1) {
+      Lift(stick_);
+      Lift(turbo_);
+      return;
+    }
+    // Behind the car picks reverse; off to one side swings the nose towards the goal.
+    Steer(view, yaw + 180.f + (gear == 0 ? 0.f : side * 35.f), 0.95f);
+  }
+
+  // Turbo on the straight towards a far goal, with reserve to spend.
+  auto* turboButton = controls.turboProgress ? RectOf(controls.turboProgress->transform().parent()) : nullptr;
+  bool boost = intent.turbo && mode_ == Mode::Forward && gear == 1 && std::fabs(turn) < 15.f && distance > 25.f &&
+               car.TurboPower() > car.turboCapacity * 0.25f && Pressable(turboButton);
+  if (boost && !turbo_.down)
+    Press(turbo_, Centre(turboButton->ScreenRect()));
+  else if (!boost)
+    Lift(turbo_);
+
+  // The fire button in bursts, while there is one.
+  auto* fireButton = controls.fireProgress ? RectOf(controls.fireProgress->transform().parent()) : nullptr;
+  fireFor_ += dt;
+  bool shoot = intent.fire && Pressable(fireButton) && std::fmod(fireFor_, 4.f) < 3.f;
+  if (shoot && !fire_.down)
+    Press(fire_, Centre(fireButton->ScreenRect()));
+  else if (!shoot)
+    Lift(fire_);
+
+  // Now and then a ready skill.
+  skillFor_ += dt;
+  if (skillFor_ > 8.f) {
+    for (const Ref<JoystickSkillButton>& skill : controls.skillButtons) {
+      if (!skill || !skill->selfButton || !skill->selfButton->IsInteractable()) continue;
+      RectTransform* rt = RectOf(skill.get());
+      if (!Pressable(rt)) continue;
+      Press(tap_, Centre(rt->ScreenRect()));
+      tapDown_ = true;
+      skillFor_ = 0.f;
+      break;
+    }
+  }
+}
+
+// ---- the system --------------------------------------------------------------------------------------
+
+Autopilot::Autopilot(World& world) : world_(world) {}
+
+void Autopilot::OnSceneLoaded() {
+  hands_.LiftAll();
+  planner_.Reset();
+  lastLabel_.clear();
+}
+
+void Autopilot::OnEndOfFrame() {
+  float dt = Time::unscaledDeltaTime();
+  clock_ += dt;
+  AutopilotView view;
+  view.clock = clock_;
+  if (Lazy::playerVehicle && !Lazy::playerVehicle->isDead) view.car = Lazy::playerVehicle.get();
+  if (Lazy::gameManager && Lazy::gameManager->gameJoystick) {
+    auto* controls = dynamic_cast<VehicleJoystick*>(Lazy::gameManager->gameJoystick.get());
+    if (controls && controls->isActiveAndEnabled()) view.controls = controls;
+  }
+
+  AutopilotIntent intent = planner_.Choose(view);
+  if (intent.label != lastLabel_ && !intent.label.empty()) Log::Info(Str("autopilot: goal ", intent.label));
+  lastLabel_ = intent.label;
+  switch (intent.kind) {
+    case AutopilotIntent::Kind::Tap:
+      hands_.Tap(intent.button.get());
+      break;
+    case AutopilotIntent::Kind::Drive:
+      if (view.car && view.controls)
+        hands_.Drive(view, intent, dt);
+      else
+        hands_.LiftAll();
+      break;
+    case AutopilotIntent::Kind::None:
+      hands_.LiftAll();
+      break;
+  }
+
+  if (view.car && clock_ >= nextLog_) {
+    nextLog_ = clock_ + kLogEvery;
+    Vector3 p = view.car->transform().position();
+    float speed = view.car->rBody ? view.car->rBody->velocity().magnitude() : 0.f;
+    int gear = view.controls ? view.controls->gear() : 0;
+    std::string goal = intent.kind == AutopilotIntent::Kind::Drive
+                           ? Str(intent.label, " at (", F(intent.target.x), ", ", F(intent.target.z), "), ",
+                                 F(FlatDistance(p, intent.target)), " away")
+                           : (intent.label.empty() ? std::string("none") : intent.label);
+    Log::Info(Str("autopilot: t ", F(Time::time()), " s, pos (", F(p.x), ", ", F(p.y), ", ", F(p.z), "), speed ",
+                  F(speed), ", gear ", gear, hands_.reversing() ? " (backing out)" : "", ", goal ", goal));
+  }
+  (void)world_;
+}
+
+Autopilot* InstallAutopilot(World& world) {
+  // Late in every phase, so it sees the frame as it ended.
+  Autopilot* pilot = world.AddSystem(std::make_unique<Autopilot>(world), 10000);
+  pilot->planner().Add(std::make_unique<ConsentGoal>());
+  pilot->planner().Add(std::make_unique<WaypointGoal>());
+  Log::Info("autopilot: on");
+  return pilot;
+}
+
+}  // namespace ih

@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/CurrentGame.h"
+#include "game/GameManager.h"
 #include "game/Lazy.h"
 #include "services/OrvoCore.h"
 
@@ -40,6 +41,8 @@ Image* PanelBlocker(GameObject* panel) { return panel ? panel->GetComponent<Imag
 void GameHud::Awake() { Lazy::gameHud = this; }
 
 void GameHud::Start() {
+  // A HUD template cannot name the scene's volume; the game manager's is the same one.
+  if (!postProcessVolume && Lazy::gameManager) postProcessVolume = Lazy::gameManager->PostProcessVolume;
   if (postProcessVolume && postProcessVolume->profile) {
     vignetteProfile_ = postProcessVolume->profile;
     vignette = vignetteProfile_->TryGetSettings<Vignette>();

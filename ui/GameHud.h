@@ -24,7 +24,7 @@ class GameHud : public Behaviour {
   static constexpr float kResultScaleSeconds = 0.3f;
   static constexpr float kEndTintSeconds = 1.f;
 
-  Ref<PostProcessVolume> postProcessVolume;
+  Ref<PostProcessVolume> postProcessVolume;  // unset: the game manager's
   Ref<Image> waveProgressImage;  // share of the current wave's enemies already dead
   Ref<Image> playerHealthImage;
   Ref<Text> waveTitle;

@@ -1,0 +1,28 @@
+#pragma once
+// Fixture for the HUD tests: a fresh preferences store (the end of a level writes progress), quiet
+// logs captured, and a world made after both.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace ih {
+
+class HudTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void Step(int frames = 1);
+  void StepSeconds(float seconds);
+
+  std::unique_ptr<LogCapture> log_;
+  std::unique_ptr<World> world_;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace ih

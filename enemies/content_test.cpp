@@ -22,6 +22,9 @@
 #include "game/Lazy.h"
 #include "game/Level.h"
 #include "game/Loading.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "ui/GameHud.h"
 #include "vehicle/Health.h"
 #include "vehicle/Vehicle.h"
 
@@ -148,8 +151,18 @@ TEST_F(ShippedLevelTest, KillingEveryEnemyWinsTheFirstLevelAndUnlocksTheSecond) 
   EXPECT_FALSE(log_->Contains("level 1: lost"));
   EXPECT_TRUE(log_->Contains("Level_Success_1"));
   EXPECT_GT(killed, 10);
-  EXPECT_GT(CurrentGame::money(), 0) << "the drops were collected or at least some";
+  EXPECT_GT(CurrentGame::money(), 0) << "the car picked up some of the drops";
+  ASSERT_TRUE(Lazy::gameHud);
+  GameHud* hud = Lazy::gameHud.get();
+  ASSERT_TRUE(hud->waveTitle && hud->waveProgressImage && hud->playerHealthImage && hud->gameOverObject);
+  EXPECT_EQ(hud->waveTitle->text(), "WAVE 3");
+  EXPECT_FLOAT_EQ(hud->waveProgressImage->fillAmount, 1.f);
   Run(5.f, nullptr);
+  Transform& panel = hud->gameOverObject->transform();
+  ASSERT_EQ(panel.childCount(), 3);
+  EXPECT_TRUE(panel.GetChild(0)->gameObject().activeSelf()) << "the frame with its button";
+  EXPECT_TRUE(panel.GetChild(1)->gameObject().activeSelf()) << "the win";
+  EXPECT_FALSE(panel.GetChild(2)->gameObject().activeSelf());
   Quit();
   EXPECT_EQ(StoredInt(dir_, CurrentGame::kUnlockedLevelKey), 1);
 }

@@ -211,18 +211,25 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
   const float yaw = Yaw(body->rotation());
   const Vector3 at = car.transform().position();
   const float goalHeading = HeadingTo(at, intent.target);
-  const float turn = Mathf::DeltaAngle(yaw, goalHeading);
   const float distance = FlatDistance(at, intent.target);
   const float speed = body->velocity().magnitude();
   const int gear = controls.gear();
   const bool running = Time::timeScale() > 0.f;
 
-  // Pinned: pushing ahead but going nowhere. Let go, then back out.
-  if (mode_ == Mode::Forward && stick_.down && gear == 1 && running && speed < kPinnedSpeed)
+  // Pinned: pushing ahead but going nowhere. Let go, back out, then go round whatever it was.
+  const bool ahead = mode_ != Mode::Reverse;
+  if (ahead && stick_.down && gear == 1 && running && speed < kPinnedSpeed)
     stillFor_ += dt;
-  else if (mode_ == Mode::Forward)
+  else if (ahead)
     stillFor_ = 0.f;
-  if (mode_ == Mode::Forward && stillFor_ > kPinnedSeconds) {
+  sincePin_ += running ? dt : 0.f;
+  if (ahead && stillFor_ > kPinnedSeconds) {
+    streak_ = sincePin_ < kSameObstacleSeconds ? streak_ + 1 : 1;
+    if (streak_ > 3) {
+      streak_ = 1;
+      detourSide_ = -detourSide_;
+    }
+    sincePin_ = 0.f;
     mode_ = Mode::Reverse;
     modeFor_ = 0.f;
     stillFor_ = 0.f;
@@ -232,14 +239,17 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
     Lift(turbo_);
     return;
   }
-  if (mode_ == Mode::Reverse) {
-    modeFor_ += running ? dt : 0.f;
-    if (modeFor_ > kReverseSeconds) {
-      mode_ = Mode::Forward;
-      Lift(stick_);
-      return;
-    }
+  if (mode_ != Mode::Forward) modeFor_ += running ? dt : 0.f;
+  if (mode_ == Mode::Reverse && modeFor_ > kReverseSeconds) {
+    mode_ = Mode::Detour;
+    modeFor_ = 0.f;
+    detourHeading_ = yaw + detourSide_ * kDetourAngle;
+    Lift(stick_);
+    return;
   }
+  if (mode_ == Mode::Detour && modeFor_ > kDetourSeconds * static_cast<float>(streak_)) mode_ = Mode::Forward;
+  const float wanted = mode_ == Mode::Detour ? detourHeading_ : goalHeading;
+  const float turn = Mathf::DeltaAngle(yaw, wanted);
 
   // The thumb goes down where the stick rests; the base jumps under it.
   if (!stick_.down) {
@@ -261,14 +271,14 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
   }
 
   const float side = turn >= 0.f ? 1.f : -1.f;
-  if (mode_ == Mode::Forward) {
+  if (mode_ != Mode::Reverse) {
     if (gear == -1) {
       Lift(stick_);  // picked reverse: start the touch again
       Lift(turbo_);
       return;
     }
     // Until the car has picked its gear, keep the push within reach of forward.
-    float heading = gear == 0 && std::fabs(turn) > 100.f ? yaw + side * 100.f : goalHeading;
+    float heading = gear == 0 && std::fabs(turn) > 100.f ? yaw + side * 100.f : wanted;
     Steer(view, heading, 0.95f);
   } else {
     if (gear == 1) {

@@ -92,6 +92,10 @@ class AutopilotHands {
   static constexpr float kPinnedSeconds = 1.5f;
   static constexpr float kPinnedSpeed = 1.2f;
   static constexpr float kReverseSeconds = 1.6f;
+  // After backing out, a run off to one side before heading for the goal again.
+  static constexpr float kDetourSeconds = 2.5f;
+  static constexpr float kDetourAngle = 90.f;
+  static constexpr float kSameObstacleSeconds = 10.f;
 
   void Drive(const AutopilotView& view, const AutopilotIntent& intent, float dt);
   void Tap(RectTransform* button);
@@ -100,7 +104,7 @@ class AutopilotHands {
   int unpins() const { return unpins_; }
 
  private:
-  enum class Mode { Forward, Reverse };
+  enum class Mode { Forward, Reverse, Detour };
   struct Finger {
     int id;
     bool down = false;
@@ -120,6 +124,11 @@ class AutopilotHands {
   Mode mode_ = Mode::Forward;
   float stillFor_ = 0.f, modeFor_ = 0.f, fireFor_ = 0.f, skillFor_ = 0.f, deadFor_ = 0.f;
   int unpins_ = 0;
+  // Pins close together are one obstacle: each detour runs longer, and after a few the other way.
+  int streak_ = 0;
+  float sincePin_ = 1e9f;
+  float detourSide_ = 1.f;
+  float detourHeading_ = 0.f;
   bool tapDown_ = false;
 };
 

@@ -1,0 +1,221 @@
+// The autopilot drives through touches only: in-process on the shipped tutorial scene (a flat ground,
+// the on-screen controls, the player's car), and end to end through the game's own command line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "app/Autopilot.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/DataDir.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "game/Lazy.h"
+#include "vehicle/Vehicle.h"
+#include "vehicle/VehicleJoystick.h"
+
+namespace ih {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path TempDir(const std::string& name) {
+  const char* base = std::getenv("IH_TEST_TMP");
+  fs::path d = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
+               ("autopilot-" + std::to_string(getpid()) + "-" + name);
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+class AutopilotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetConsole(false);
+    dir = TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    DataDir::Set(dir.string());
+    ASSERT_TRUE(Prefs::Open(dir.string()));
+    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
+    Input::Reset();
+    world = std::make_unique<World>();
+    ASSERT_TRUE(world->LoadSceneNow("Tutorial"));
+    pilot = InstallAutopilot(*world);
+    Frames(2);
+    ASSERT_TRUE(Lazy::playerVehicle);
+    car = Lazy::playerVehicle.get();
+  }
+  void TearDown() override {
+    world.reset();
+    Prefs::Close();
+    DataDir::Set("");
+    Input::Reset();
+    Time::set_timeScale(1.f);
+    fs::remove_all(dir);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world->Tick(1.f / 60.f);
+  }
+  Vector3 Position() const { return car->transform().position(); }
+
+  LogCapture log;
+  fs::path dir;
+  std::unique_ptr<World> world;
+  Autopilot* pilot = nullptr;
+  Vehicle* car = nullptr;
+};
+
+TEST_F(AutopilotTest, DrivesTheCarRoundItsWaypointsByTouch) {
+  auto* controls = dynamic_cast<VehicleJoystick*>(car->joystick.get());
+  ASSERT_NE(controls, nullptr);
+  float travelled = 0.f;
+  Vector3 last = Position();
+  bool touched = false;
+  for (int i = 0; i < 60 * 20; ++i) {
+    Frames(1);
+    travelled += (Position() - last).magnitude();
+    last = Position();
+    touched |= controls->Direction().sqrMagnitude() > 0.5f;
+  }
+  EXPECT_TRUE(touched) << "the stick moved under the thumb";
+  EXPECT_FALSE(car->VehicleBreak()) << "the touch let the brake go";
+  EXPECT_GT(travelled, 150.f);
+  // It went from waypoint to waypoint and told the log where it was every few seconds.
+  EXPECT_GE(log.Count("autopilot: goal waypoint 3") + log.Count("autopilot: goal waypoint 4"), 1);
+  int lines = 0;
+  for (const LogEntry& e : log.entries()) lines += e.message.rfind("autopilot: t ", 0) == 0;
+  EXPECT_GE(lines, 6);
+  EXPECT_GT(Vector3::Angle(car->transform().up(), Vector3::up()) , -1.f);
+  EXPECT_LT(Vector3::Angle(car->transform().up(), Vector3::up()), 20.f) << "still on its wheels";
+}
+
+TEST_F(AutopilotTest, BacksOutWhenPinnedAgainstAWall) {
+  // A wall right across the way to the first waypoint.
+  Frames(1);
+  Vector3 p = Position();
+  Vector3 ahead = car->transform().forward();
+  auto* wall = new GameObject("Wall");
+  wall->transform().set_position(p + ahead * 4.f + Vector3{0, 1.5f, 0});
+  wall->transform().set_rotation(car->transform().rotation());
+  wall->AddComponent<BoxCollider>()->size = {30, 3, 1};
+  for (int i = 0; i < 60 * 10 && pilot->hands().unpins() == 0; ++i) Frames(1);
+  ASSERT_GE(pilot->hands().unpins(), 1) << "it noticed it was going nowhere";
+  EXPECT_TRUE(log.Contains("backing out"));
+  int backing = 0;
+  for (int i = 0; i < 60 && !backing; ++i) {
+    Frames(1);
+    if (car->joystick->gear() == -1 && Vector3::Dot(car->rBody->velocity(), car->transform().forward()) < -0.5f)
+      backing = i;
+  }
+  EXPECT_GT(backing, 0) << "it reversed away";
+  // Then it finds its way round the wall to the far side, where its waypoint is.
+  float beyond = 0.f;
+  for (int i = 0; i < 60 * 20 && beyond < 8.f; ++i) {
+    Frames(1);
+    beyond = std::max(beyond, Vector3::Dot(Position() - p, ahead));
+  }
+  EXPECT_GT(beyond, 8.f);
+  if (HasFailure())
+    for (const LogEntry& e : log.entries())
+      if (e.message.rfind("autopilot", 0) == 0) printf("%s\n", e.message.c_str());
+}
+
+// A goal that always wants a tap on one button.
+class TapGoal : public AutopilotGoal {
+ public:
+  TapGoal(int priority, RectTransform* button) : priority_(priority), button_(button) {}
+  int priority() const override { return priority_; }
+  bool Plan(const AutopilotView&, AutopilotIntent& intent) override {
+    intent.kind = AutopilotIntent::Kind::Tap;
+    intent.button = button_;
+    intent.label = "test tap";
+    return true;
+  }
+
+ private:
+  int priority_;
+  RectTransform* button_;
+};
+
+TEST_F(AutopilotTest, TheMostUrgentGoalGetsTheThumbs) {
+  auto* controls = dynamic_cast<VehicleJoystick*>(car->joystick.get());
+  auto* turbo = dynamic_cast<RectTransform*>(controls->turboProgress->transform().parent());
+  ASSERT_NE(turbo, nullptr);
+  // Below the waypoints: never chosen while there is driving to do.
+  pilot->planner().Add(std::make_unique<TapGoal>(WaypointGoal::kPriority - 1, turbo));
+  Frames(60);
+  EXPECT_FALSE(log.Contains("autopilot: goal test tap"));
+  // Above them: the stick is let go and the button is tapped, down one frame and up the next.
+  pilot->planner().Add(std::make_unique<TapGoal>(WaypointGoal::kPriority + 1, turbo));
+  bool down = false, up = false;
+  for (int i = 0; i < 10; ++i) {
+    Frames(1);
+    if (controls->turbo > 0.f) down = true;
+    if (down && controls->turbo == 0.f) up = true;
+  }
+  EXPECT_TRUE(log.Contains("autopilot: goal test tap"));
+  EXPECT_TRUE(down && up);
+  EXPECT_EQ(controls->Direction(), Vector2::zero()) << "the thumb left the stick";
+}
+
+// ---- the game itself -----------------------------------------------------------------------------
+
+struct RunResult {
+  int code;
+  std::string out;
+};
+
+RunResult Exec(const std::string& args) {
+  std::string cmd = std::string(IH_BINARY_DIR) + "/app/ironhold " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  RunResult r{-1, ""};
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(AutoplayRun, AHeadlessLevelIsDrivenAroundWithItsPathInTheLog) {
+  fs::path data = TempDir("level-run");
+  RunResult r = Exec("--headless --autoplay --scene Level --seconds 30 --seed 1 --data-dir " + data.string());
+  EXPECT_EQ(r.code, 0) << r.out;
+  // A fresh data directory: the consent popup pauses the game until the autopilot taps Yes.
+  EXPECT_NE(r.out.find("[CONSENT] OPT-IN"), std::string::npos) << r.out;
+  std::regex line(R"(autopilot: t [0-9.]+ s, pos \(([-0-9.]+), [-0-9.]+, ([-0-9.]+)\), speed ([0-9.]+))");
+  float path = 0.f, fastest = 0.f;
+  int lines = 0;
+  float lastX = 0.f, lastZ = 0.f;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), line); it != std::sregex_iterator(); ++it) {
+    float x = std::stof((*it)[1]), z = std::stof((*it)[2]);
+    if (lines++) path += std::hypot(x - lastX, z - lastZ);
+    lastX = x, lastZ = z;
+    fastest = std::max(fastest, std::stof((*it)[3]));
+  }
+  EXPECT_GE(lines, 8) << r.out;
+  EXPECT_GT(path, 100.f) << "it drove around";
+  EXPECT_GT(fastest, 10.f);
+  std::set<std::string> goals;
+  std::regex goal(R"(autopilot: goal (waypoint \d+))");
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), goal); it != std::sregex_iterator(); ++it)
+    goals.insert((*it)[1]);
+  EXPECT_GE(goals.size(), 4u);
+  fs::remove_all(data);
+}
+
+}  // namespace
+}  // namespace ih

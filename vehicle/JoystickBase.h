@@ -1,9 +1,7 @@
 #pragma once
 // The driver interface a vehicle reads: direction, gear, turbo and fire. A plain JoystickBase gives no
-// input (the shop's stand vehicles); the on-screen controls and the enemy AI drivers derive from it.
-//
-// Still to come (the controls issue): the on-screen stick, the vehicle joystick with its turbo, fire
-// and skill buttons, and the skill button itself.
+// input (the shop's stand vehicles); the on-screen controls (VehicleJoystick) and the enemy AI drivers
+// derive from it. The vehicle picks the gear itself at the first push of a touch; letting go resets it.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Vector.h"

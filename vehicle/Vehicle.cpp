@@ -145,6 +145,7 @@ std::vector<RendererContainer>& Vehicle::RendererContainers() {
 void Vehicle::Awake() { rBody = GetComponent<Rigidbody>(); }
 
 void Vehicle::Start() {
+  if (!rBody) Log::Error(Str("vehicle '", gameObject().name(), "' has no Rigidbody, so it cannot drive"));
   wheels.clear();
   for (VehicleWheel* w : GetComponentsInChildren<VehicleWheel>()) {
     wheels.emplace_back(w);

@@ -12,7 +12,7 @@
 #include "enemies/VehicleKamikazeAI.h"
 #include "enemies/testing/EnemyScene.h"
 #include "enemies/testing/EnemyTest.h"
-#include "engine/physics/testing/AllocCounter.h"
+#include "engine/testing/AllocCounter.h"
 #include "engine/reflect/Instantiate.h"
 
 namespace ih {

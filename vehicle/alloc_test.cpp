@@ -3,7 +3,7 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/testing/AllocCounter.h"
+#include "engine/testing/AllocCounter.h"
 #include "vehicle/JoystickBase.h"
 #include "vehicle/Vehicle.h"
 #include "vehicle/testing/VehicleTest.h"

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "engine/anim/Animator.h"
-#include "engine/anim/testing/AllocCounter.h"
+#include "engine/testing/AllocCounter.h"
 #include "engine/anim/testing/AnimFixture.h"
 #include "engine/reflect/Instantiate.h"
 
@@ -403,7 +403,7 @@ TEST_F(AnimatorTest, ParametersTransitionsAndEventsAllocateNothingOnceWarm) {
   for (int i = 0; i < 200; ++i) cycle(i);
   auto* r = a->gameObject().GetComponent<AnimTestReceiver>();
   const int fired = r->fires;
-  animtest::AllocationScope scope;
+  testing::AllocationScope scope;
   for (int i = 0; i < 400; ++i) cycle(i);
   EXPECT_EQ(scope.count(), 0u);
   EXPECT_GT(r->fires, fired) << "attacks fired their events meanwhile";

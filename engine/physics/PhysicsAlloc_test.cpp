@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/testing/AllocCounter.h"
+#include "engine/testing/AllocCounter.h"
 #include "engine/physics/testing/ComponentScene.h"
 #include "engine/physics/testing/PhysicsTestScene.h"
 

@@ -5,7 +5,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PostProcess.h"
 #include "engine/render/TrailRenderer.h"
-#include "engine/render/testing/AllocCounter.h"
+#include "engine/testing/AllocCounter.h"
 #include "engine/render/testing/RenderScene.h"
 
 namespace ih {

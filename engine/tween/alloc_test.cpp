@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/tween/testing/AllocCounter.h"
+#include "engine/testing/AllocCounter.h"
 #include "engine/tween/testing/TweenScene.h"
 
 namespace ih {

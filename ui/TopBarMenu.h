@@ -1,8 +1,8 @@
 #pragma once
-// The main menu's top bar: money and diamond counters above both panels.
-//
-// Still to come (the main menu issue): the back button's show/hide statics, the add-money and
-// add-diamond buttons and the first-frame fill of both counters.
+// The main menu's top bar, above both panels: money and diamond counters with their add buttons, and a
+// back button with the title of the panel it leaves.
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
@@ -11,6 +11,9 @@ namespace ih {
 
 class TopBarMenu : public Behaviour {
  public:
+  static constexpr int kAddGoldAmount = 1000;
+  static constexpr int kAddDiamondAmount = 10;
+
   // The live bar; the progress store writes money and diamonds into it whenever they change.
   static inline Ref<TopBarMenu> Instance;
 
@@ -20,8 +23,19 @@ class TopBarMenu : public Behaviour {
   Ref<Text> diamondText;
 
   void Awake() override;
+  void Start() override;
+
+  // Both act on the live bar and do nothing without one.
+  static void ShowBackButton(const std::string& _title);
+  // The back button only: the title keeps its text.
+  static void Hide();
+
   void SetGoldText(int _value);
   void SetDiamondText(int _value);
+
+  void OnBackButtonClick();
+  void OnAddGoldClick();
+  void OnAddDiamondlick();
 };
 
 }  // namespace ih

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/AutopilotMenus.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
@@ -382,6 +383,7 @@ Autopilot* InstallAutopilot(World& world) {
   Autopilot* pilot = world.AddSystem(std::make_unique<Autopilot>(world), 10000);
   pilot->planner().Add(std::make_unique<ConsentGoal>());
   pilot->planner().Add(std::make_unique<WaypointGoal>());
+  pilot->planner().Add(std::make_unique<MenuGoal>());
   Log::Info("autopilot: on");
   return pilot;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/AutopilotFight.h"
 #include "app/AutopilotMenus.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
@@ -384,6 +385,7 @@ Autopilot* InstallAutopilot(World& world) {
   pilot->planner().Add(std::make_unique<ConsentGoal>());
   pilot->planner().Add(std::make_unique<WaypointGoal>());
   pilot->planner().Add(std::make_unique<MenuGoal>());
+  AddFightGoals(pilot->planner());
   Log::Info("autopilot: on");
   return pilot;
 }

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
-#include <set>
 #include <string>
 
 #include "app/Autopilot.h"
@@ -209,11 +208,11 @@ TEST(AutoplayRun, AHeadlessLevelIsDrivenAroundWithItsPathInTheLog) {
   EXPECT_GE(lines, 8) << r.out;
   EXPECT_GT(path, 100.f) << "it drove around";
   EXPECT_GT(fastest, 10.f);
-  std::set<std::string> goals;
-  std::regex goal(R"(autopilot: goal (waypoint \d+))");
-  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), goal); it != std::sregex_iterator(); ++it)
-    goals.insert((*it)[1]);
-  EXPECT_GE(goals.size(), 4u);
+  // From goal to goal: round the waypoints, and from enemy to enemy once the first wave is out.
+  int goals = 0;
+  std::regex goal(R"(autopilot: goal (waypoint \d+|fight .+))");
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), goal); it != std::sregex_iterator(); ++it) ++goals;
+  EXPECT_GE(goals, 4);
   fs::remove_all(data);
 }
 

@@ -1,0 +1,280 @@
+// The fighting goals on the shipped tutorial ground (flat, the on-screen controls, the player's car), with
+// a level and enemies planted by hand: still ones, so that what is measured is the autopilot's driving.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/Autopilot.h"
+#include "app/AutopilotFight.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/DataDir.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "enemies/EnemyBase.h"
+#include "enemies/HQ.h"
+#include "equipment/VehicleItemBase.h"
+#include "game/Lazy.h"
+#include "game/Level.h"
+#include "vehicle/Vehicle.h"
+#include "vehicle/VehicleJoystick.h"
+
+namespace ih {
+namespace {
+
+namespace fs = std::filesystem;
+
+float Flat(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+class FightTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetConsole(false);
+    const char* base = std::getenv("IH_TEST_TMP");
+    dir = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
+          ("fight-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    DataDir::Set(dir.string());
+    ASSERT_TRUE(Prefs::Open(dir.string()));
+    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
+    Input::Reset();
+    world = std::make_unique<World>();
+    ASSERT_TRUE(world->LoadSceneNow("Tutorial"));
+    Frames(2);
+    ASSERT_TRUE(Lazy::playerVehicle);
+    car = Lazy::playerVehicle.get();
+    controls = dynamic_cast<VehicleJoystick*>(car->joystick.get());
+    ASSERT_NE(controls, nullptr);
+    // A level that runs no waves: the tests fill its list of enemies themselves.
+    auto* levelObject = new GameObject("Level");
+    level = levelObject->AddComponent<Level>();
+    level->set_enabled(false);
+  }
+  void TearDown() override {
+    world.reset();
+    Prefs::Close();
+    DataDir::Set("");
+    Input::Reset();
+    Time::set_timeScale(1.f);
+    fs::remove_all(dir);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world->Tick(1.f / 60.f);
+  }
+  Vector3 CarAt() const { return car->transform().position(); }
+  // A point `ahead` in front of the car and `right` to its side, on the ground.
+  Vector3 Around(float ahead, float right) const {
+    Vector3 p = CarAt() + car->transform().forward() * ahead + car->transform().right() * right;
+    p.y = 0.f;
+    return p;
+  }
+  EnemyBase* Enemy(Vector3 at, EnemyState state, const char* name = "Enemy") {
+    auto* o = new GameObject(name);
+    o->transform().set_position(at);
+    auto* e = o->AddComponent<EnemyBase>();
+    e->set_enabled(false);  // stands where it is put, in the state it is given
+    e->state = state;
+    level->enemies.emplace_back(e);
+    return e;
+  }
+  AutopilotView View() const {
+    AutopilotView v;
+    v.car = car;
+    v.controls = controls;
+    return v;
+  }
+
+  LogCapture log;
+  fs::path dir;
+  std::unique_ptr<World> world;
+  Vehicle* car = nullptr;
+  VehicleJoystick* controls = nullptr;
+  Level* level = nullptr;
+};
+
+TEST_F(FightTest, GoesForTheNearestEnemyThatIsChasingOrLooking) {
+  EnemyBase* jumping = Enemy(Around(8, 0), EnemyState::None, "Jumping");
+  Enemy(Around(9, 2), EnemyState::Dead, "Dead");
+  EnemyBase* chasing = Enemy(Around(0, 20), EnemyState::Chase, "Chasing");
+  EnemyBase* looking = Enemy(Around(-35, 0), EnemyState::Look, "Looking");
+  Enemy(Around(0, 10), EnemyState::Win, "Winning");
+
+  FightGoal goal;
+  AutopilotIntent intent;
+  ASSERT_TRUE(goal.Plan(View(), intent));
+  EXPECT_EQ(goal.target(), chasing);
+  EXPECT_EQ(intent.kind, AutopilotIntent::Kind::Drive);
+  EXPECT_EQ(intent.label, "fight Chasing");
+  // Not at the enemy but beside it, on the circle the car is to go round.
+  EXPECT_NEAR(Flat(intent.target, chasing->transform().position()), FightGoal::kOrbitRadius, 0.5f);
+
+  chasing->state = EnemyState::Dead;
+  intent = {};
+  ASSERT_TRUE(goal.Plan(View(), intent));
+  EXPECT_EQ(goal.target(), looking);
+
+  looking->state = EnemyState::None;
+  intent = {};
+  EXPECT_FALSE(goal.Plan(View(), intent)) << "nothing fights: the goal leaves the controls to others";
+  EXPECT_EQ(goal.target(), nullptr);
+  (void)jumping;
+}
+
+TEST_F(FightTest, ThePointToDriveToStaysOnTheArena) {
+  // The tutorial ground is 120 wide round the origin; an enemy right at its edge.
+  EnemyBase* edge = Enemy({58.f, 0.f, 0.f}, EnemyState::Chase);
+  FightGoal goal;
+  for (int i = 0; i < 60 * 8; ++i) {
+    AutopilotIntent intent;
+    ASSERT_TRUE(goal.Plan(View(), intent));
+    ASSERT_LE(std::fabs(intent.target.x), 60.f - FightGoal::kGroundMargin + 0.01f) << "frame " << i;
+    ASSERT_LE(std::fabs(intent.target.z), 60.f - FightGoal::kGroundMargin + 0.01f) << "frame " << i;
+    if (i == 0) car->transform().set_position({45.f, CarAt().y, 10.f});  // then from the side
+    if (i == 1) car->transform().set_position({45.f, CarAt().y, -10.f});
+  }
+  (void)edge;
+}
+
+TEST_F(FightTest, CirclesTheEnemyWithinGunRangeWithoutStopping) {
+  Autopilot* pilot = InstallAutopilot(*world);
+  (void)pilot;
+  EnemyBase* enemy = Enemy(Around(25, 5), EnemyState::Chase);
+  const Vector3 at = enemy->transform().position();
+  Frames(60 * 5);  // on its way and into the circle
+
+  int frames = 0, slow = 0, inRange = 0, longestSlow = 0, slowRun = 0;
+  float swept = 0.f;
+  auto heading = [&] { return std::atan2(CarAt().x - at.x, CarAt().z - at.z) * 57.29578f; };
+  float last = heading();
+  for (int i = 0; i < 60 * 20; ++i) {
+    Frames(1);
+    ++frames;
+    float speed = car->rBody->velocity().magnitude();
+    slowRun = speed < 3.f ? slowRun + 1 : 0;
+    slow += speed < 3.f;
+    longestSlow = std::max(longestSlow, slowRun);
+    inRange += Flat(CarAt(), at) < 18.f && Flat(CarAt(), at) > 6.f;
+    float h = heading();
+    swept += std::fabs(std::remainder(h - last, 360.f));
+    last = h;
+  }
+  EXPECT_TRUE(log.Contains("autopilot: goal fight Enemy"));
+  EXPECT_LT(longestSlow, 60) << "never slow for a second: soldiers jump onto slow cars";
+  EXPECT_LT(slow, frames / 10);
+  EXPECT_GT(inRange, frames * 6 / 10) << "most of the time where the starting gun reaches";
+  EXPECT_GT(swept, 360.f) << "it went round";
+}
+
+// Fire button: held for weapons that need it, left alone otherwise, even when it is on screen.
+TEST_F(FightTest, HoldsTheFireButtonOnlyForWeaponsThatNeedIt) {
+  struct Case {
+    const char* name;
+    bool fireButtonWeapon;
+  };
+  for (const Case c : {Case{"auto-aiming only", false}, Case{"fire-button gun", true}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();  // a fresh scene for each case
+    SetUp();
+    InstallAutopilot(*world);
+    auto* gunObject = new GameObject("Gun");
+    gunObject->transform().SetParent(&car->transform(), false);
+    auto* gun = gunObject->AddComponent<VehicleItemBase>();
+    gun->activateWithFireButton = c.fireButtonWeapon;
+    controls->fireProgress->transform().parent()->gameObject().SetActive(true);
+    Enemy(Around(15, 10), EnemyState::Chase);
+
+    bool pressed = false, gunOn = false;
+    for (int i = 0; i < 60 * 3; ++i) {
+      Frames(1);
+      pressed |= controls->fire > 0.f;
+      gunOn |= c.fireButtonWeapon && gun->active;
+    }
+    EXPECT_EQ(pressed, c.fireButtonWeapon);
+    EXPECT_EQ(gunOn, c.fireButtonWeapon) << "the press reached the gun";
+  }
+}
+
+// Who the car goes after once the headquarters has attackers. The car has a nearer enemy of its own.
+TEST_F(FightTest, TurnsToTheHeadquartersWhenItIsAttacked) {
+  enum class Aim { HQ, Wall, Turret, Player };
+  struct Case {
+    const char* name;
+    Aim aim;
+    float fromHQ;
+    bool hqDead;
+    bool defends;
+  };
+  const Case cases[] = {
+      {"at the headquarters", Aim::HQ, 20.f, false, true},
+      {"at a wall", Aim::Wall, 20.f, false, true},
+      {"at a turret", Aim::Turret, 20.f, false, true},
+      {"at the car", Aim::Player, 20.f, false, false},
+      {"too far off to matter yet", Aim::HQ, DefendHQGoal::kThreatDistance + 5.f, false, false},
+      {"the headquarters is gone", Aim::HQ, 20.f, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();  // a fresh scene for each case
+    SetUp();
+    Vector3 home = Around(-40, 0);
+    auto* hqObject = new GameObject("HQ");
+    hqObject->transform().set_position(home);
+    HQ* hq = hqObject->AddComponent<HQ>();
+    hq->set_enabled(false);
+    hq->isDead = c.hqDead;
+    auto* wall = new GameObject("Wall");
+    auto* turret = new GameObject("Turret");
+    hq->walls.emplace_back(&wall->transform());
+    hq->turrets.emplace_back(&turret->transform());
+
+    EnemyBase* mine = Enemy(Around(10, 0), EnemyState::Chase, "Mine");
+    mine->attackTarget = &car->transform();
+    EnemyBase* raider = Enemy(home + Vector3{c.fromHQ, 0.f, 0.f}, EnemyState::Chase, "Raider");
+    Transform* aims[] = {&hq->transform(), &wall->transform(), &turret->transform(), &car->transform()};
+    raider->attackTarget = aims[static_cast<int>(c.aim)];
+
+    DefendHQGoal defend;
+    AutopilotIntent intent;
+    ASSERT_EQ(defend.Plan(View(), intent), c.defends);
+    if (c.defends) {
+      EXPECT_EQ(defend.target(), raider);
+      EXPECT_EQ(intent.label, "defend HQ from Raider");
+      // The car comes in between the attacker and the headquarters.
+      Vector3 raiderAt = raider->transform().position();
+      EXPECT_LT(Flat(intent.target, home), Flat(raiderAt, home));
+      EXPECT_LT(Flat(intent.target, raiderAt), Flat(CarAt(), raiderAt));
+    }
+  }
+}
+
+TEST_F(FightTest, TheKillTallyCountsDeathsInTheLevelItWatches) {
+  EnemyBase* a = Enemy(Around(10, 0), EnemyState::Chase);
+  Enemy(Around(20, 0), EnemyState::Chase);
+  KillTally tally;
+  tally.Observe(level);
+  EXPECT_EQ(tally.kills(), 0);
+  level->enemies.erase(level->enemies.begin());  // the level lets go of the dead
+  a->state = EnemyState::Dead;
+  tally.Observe(level);
+  tally.Observe(level);
+  EXPECT_EQ(tally.kills(), 1) << "a death counts once";
+  EXPECT_TRUE(log.Contains("autopilot: kills 1"));
+  // A new level's list is not the old one's: nothing there died.
+  auto* other = (new GameObject("Other"))->AddComponent<Level>();
+  other->set_enabled(false);
+  tally.Observe(other);
+  EXPECT_EQ(tally.kills(), 1);
+  tally.Observe(nullptr);
+  EXPECT_EQ(tally.kills(), 1) << "the level going away kills nobody";
+}
+
+}  // namespace
+}  // namespace ih

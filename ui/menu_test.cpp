@@ -216,6 +216,15 @@ TEST_F(MenuTest, LockedItemIgnoresTheClickAndAnUnlockedOneMovesOnlyTheHighlight)
   EXPECT_EQ(Highlighted(), std::vector<int>{3}) << "arrows leave the highlight alone";
 }
 
+TEST_F(MenuTest, ItemWithoutBothSpritesSaysSoAndKeepsItsLook) {
+  Build();
+  Item(2)->stateSprites.pop_back();
+  Step();
+  EXPECT_TRUE(log_->Contains("LevelSelectorItem 'Level2': stateSprites needs two sprites"));
+  Item(2)->SetState(true);
+  EXPECT_EQ(Item(2)->bgrImage->sprite.get(), off_.get());
+}
+
 TEST_F(MenuTest, ArrowsStepThroughLockedLevelsAndPlayStartsTheSelectedOne) {
   Build();
   Step();

@@ -4,6 +4,7 @@
 
 #include "enemies/CollectableSpawner.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Physics.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -11,6 +12,7 @@
 #include "game/CurrentGame.h"
 #include "game/Lazy.h"
 #include "vehicle/Health.h"
+#include "vehicle/TemporaryUpgrades.h"
 #include "vehicle/Vehicle.h"
 
 namespace ih {
@@ -101,10 +103,7 @@ void Collectable::CheckType() {
       CurrentGame::set_money(CurrentGame::money() + 1);
       break;
     case CollectableType::XP:
-      // The upgrade bar is reached by name, so pick-ups need not know its class.
-      if (detail::ControlBlock* upgrades = Lazy::temporaryUpgrades.block(); upgrades && upgrades->object) {
-        if (!CallIntMethod(upgrades->object, "GainXP", 1)) CallFloatMethod(upgrades->object, "GainXP", 1.f);
-      }
+      if (TemporaryUpgrades* upgrades = Lazy::temporaryUpgrades.get()) upgrades->GainXP(1);
       break;
     default:
       break;
@@ -118,6 +117,7 @@ void Collectable::OnDisable() {
 
 void Collectable::SelfDestroy() {
   CheckType();
+  CollectableSpawner::CountReward(collectableType);
   KillTweens();
   CollectableSpawner::Kill(this);
 }
@@ -145,7 +145,9 @@ void RepairCollectable::CheckType() {
   Health* health = vehicle ? vehicle->health() : nullptr;
   if (!health) return;
   float amount = repairAmount > 0.f ? repairAmount : health->fullEnergy - health->currentEnergy;
+  float before = health->currentEnergy;
   vehicle->Heal(amount);
+  Log::Info(Str("pick-up: repair kit, energy ", before, " -> ", health->currentEnergy));
 }
 
 }  // namespace ih

@@ -42,11 +42,12 @@ Collectable* CollectableDefinition::Get() {
 void CollectableDefinition::KillPoolObject(Collectable* _collectable) {
   if (!_collectable) return;
   _collectable->transform().SetParent(initalizedParent.get(), true);
+  // Hidden either way, so an item beyond the pool's size is gone from view at once.
+  _collectable->gameObject().SetActive(false);
   if (static_cast<int>(pool.size()) >= poolMaxSize) {
     Destroy(&_collectable->gameObject());
     return;
   }
-  _collectable->gameObject().SetActive(false);
   pool.emplace_back(_collectable);
 }
 
@@ -100,12 +101,46 @@ void CollectableSpawner::KillClass(Collectable* _collectable) {
     Destroy(&_collectable->gameObject());
 }
 
+void CollectableSpawner::Gather(Transform& node) {
+  for (Transform* child : node.children()) {
+    if (!child->gameObject().activeSelf()) continue;
+    if (auto* c = child->gameObject().GetComponent<Collectable>(); c && c->isActiveAndEnabled()) inRange_.push_back(c);
+    Gather(*child);
+  }
+}
+
 void CollectableSpawner::CollectAllInRangeClass(float _range) {
   if (!Lazy::playerVehicle) return;
   Vector3 at = Lazy::playerVehicle->transform().position();
-  // Items already flying in hang under the vehicle and are not among these.
-  for (Collectable* c : GetComponentsInChildren<Collectable>())
+  // Gathered first: a collected item leaves this node for the vehicle's. Items already flying in hang
+  // under the vehicle and are not among these.
+  inRange_.clear();
+  Gather(transform());
+  for (Collectable* c : inRange_)
     if (c->CanCollect() && Vector3::Distance(c->transform().position(), at) < _range) c->Collect();
+  inRange_.clear();
 }
+
+void CollectableSpawner::CountReward(CollectableType _type) {
+  int i = static_cast<int>(_type);
+  if (Instance && i >= 0 && i < kTypeCount) ++Instance->rewards_[i];
+}
+
+int CollectableSpawner::rewardCount(CollectableType _type) const {
+  int i = static_cast<int>(_type);
+  return i >= 0 && i < kTypeCount ? rewards_[i] : 0;
+}
+
+void CollectableSpawner::LogRewards() {
+  if (rewardsLogged_) return;
+  rewardsLogged_ = true;
+  Log::Info(Str("pick-ups: ", rewardCount(CollectableType::Gold), " gold, ", rewardCount(CollectableType::XP),
+                " experience, ", rewardCount(CollectableType::Repair), " repair kits, ",
+                rewardCount(CollectableType::Diamond), " diamonds"));
+}
+
+void CollectableSpawner::OnDestroy() { LogRewards(); }
+
+void CollectableSpawner::OnApplicationQuit() { LogRewards(); }
 
 }  // namespace ih

@@ -47,9 +47,22 @@ class CollectableSpawner : public Behaviour {
 
   static CollectableSpawner* Current() { return Instance.get(); }
 
+  // Pick-ups that paid out in this scene, by kind; written to the log when the scene ends.
+  static void CountReward(CollectableType _type);
+  int rewardCount(CollectableType _type) const;
+
+  void OnDestroy() override;
+  void OnApplicationQuit() override;
+
  private:
+  static constexpr int kTypeCount = 5;
   CollectableDefinition* Find(CollectableType type);
+  void LogRewards();
+  void Gather(Transform& node);
   static inline Ref<CollectableSpawner> Instance;
+  int rewards_[kTypeCount] = {};
+  bool rewardsLogged_ = false;
+  std::vector<Collectable*> inRange_;  // reused by the magnet
 };
 
 }  // namespace ih

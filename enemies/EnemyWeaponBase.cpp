@@ -1,0 +1,54 @@
+#include "enemies/EnemyWeaponBase.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Renderer.h"
+
+namespace ih {
+
+IH_COMPONENT(EnemyWeaponBase, Behaviour) { t.Field("active", &EnemyWeaponBase::active); }
+
+void EnemyWeaponBase::Init() { active = true; }
+
+void EnemyWeaponBase::Init(std::function<void()> _fireListener) {
+  FireListener = std::move(_fireListener);
+  Init();
+}
+
+void EnemyWeaponBase::Fire(Vector3 _targetPos, Vector3 _startVelocity, const std::string& _ownerTag) {
+  (void)_targetPos;
+  (void)_startVelocity;
+  (void)_ownerTag;
+}
+
+void EnemyWeaponBase::SelfDestroy() {
+  active = false;
+  GameObject& self = gameObject();
+  bool selfFalls = false;
+  for (MeshRenderer* r : GetComponentsInChildren<MeshRenderer>()) {
+    if (!r->enabled()) continue;
+    GameObject& piece = r->gameObject();
+    // A mesh on the weapon's own object: the whole weapon is the falling piece.
+    if (&piece == &self) {
+      selfFalls = true;
+      continue;
+    }
+    Fall(piece);
+  }
+  if (selfFalls)
+    Fall(self);
+  else
+    Destroy(&self);
+}
+
+void EnemyWeaponBase::Fall(GameObject& piece) {
+  piece.transform().SetParent(nullptr, true);
+  Rigidbody* body = piece.GetComponent<Rigidbody>();
+  if (!body) body = piece.AddComponent<Rigidbody>();
+  body->set_velocity({0.f, kPieceUpSpeed, 0.f});
+  Destroy(&piece, kPieceSeconds);
+}
+
+}  // namespace ih

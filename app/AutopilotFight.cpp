@@ -148,13 +148,16 @@ void FightGoal::Engage(const AutopilotView& view, EnemyBase& enemy, const Vector
     Vector3 across = Vector3{toEnemy.z, 0.f, -toEnemy.x}.normalized() * (side_ * kPassOffset);
     goal = at + across + toEnemy.normalized() * kPassOffset;
   } else {
-    float around = HeadingFrom(at, car) + side_ * kOrbitLead;
-    goal = AtHeading(at, around, kOrbitRadius);
-    if (bounded_ && Flat(KeepOnGround(goal), goal) > 0.5f) {
-      // The circle runs off the arena: go round the other way.
-      side_ = -side_;
-      goal = AtHeading(at, HeadingFrom(at, car) + side_ * kOrbitLead, kOrbitRadius);
+    // An enemy by the edge of the arena is circled from the inside: the circle would run into the
+    // barrier, and the enemy follows the car in anyway.
+    Vector3 centre = at;
+    if (bounded_) {
+      Vector3 in{kOrbitRadius, 0.f, kOrbitRadius};
+      Vector3 lo = groundMin_ + in, hi = groundMax_ - in;
+      if (lo.x < hi.x) centre.x = Mathf::Clamp(centre.x, lo.x, hi.x);
+      if (lo.z < hi.z) centre.z = Mathf::Clamp(centre.z, lo.z, hi.z);
     }
+    goal = AtHeading(centre, HeadingFrom(centre, car) + side_ * kOrbitLead, kOrbitRadius);
   }
   goal = KeepOnGround(goal);
   goal.y = car.y;
@@ -177,6 +180,9 @@ bool FightGoal::Plan(const AutopilotView& view, AutopilotIntent& intent) {
   for (const Ref<EnemyBase>& e : level->enemies) {
     if (!e || !Fighting(*e)) continue;
     float d = Flat(car, e->transform().position());
+    // The one being circled keeps its place until another is clearly nearer, or the car would dither
+    // between two at about the same distance.
+    if (e.get() == target_.get()) d -= kSwitchMargin;
     if (!nearest || d < best) {
       nearest = e.get();
       best = d;

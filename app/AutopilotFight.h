@@ -34,11 +34,12 @@ class FightGoal : public AutopilotGoal {
  public:
   // Below the pick-ups near the car (they give way to an enemy close by), above the waypoints.
   static constexpr int kPriority = 25;
-  static constexpr float kOrbitRadius = 12.f;
-  static constexpr float kOrbitLead = 45.f;   // degrees ahead on the circle
+  static constexpr float kOrbitRadius = 11.f;
+  static constexpr float kOrbitLead = 65.f;   // degrees ahead on the circle: a gentle curve keeps the speed up
   static constexpr float kFireRange = 30.f;   // holds the fire button from this close
   static constexpr float kPassOffset = 5.f;   // forward-only guns: how wide of the enemy a run passes
   static constexpr float kGroundMargin = 8.f;
+  static constexpr float kSwitchMargin = 5.f;  // how much nearer another enemy must be to be taken instead
 
   explicit FightGoal(std::shared_ptr<KillTally> tally = nullptr);
   int priority() const override { return kPriority; }

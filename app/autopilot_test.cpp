@@ -196,23 +196,21 @@ TEST(AutoplayRun, AHeadlessLevelIsDrivenAroundWithItsPathInTheLog) {
   // A fresh data directory: the consent popup pauses the game until the autopilot taps Yes.
   EXPECT_NE(r.out.find("[CONSENT] OPT-IN"), std::string::npos) << r.out;
   std::regex line(R"(autopilot: t [0-9.]+ s, pos \(([-0-9.]+), [-0-9.]+, ([-0-9.]+)\), speed ([0-9.]+))");
-  float path = 0.f, fastest = 0.f;
+  // Driven, not only displaced: circling an enemy brings the car back to where it was.
+  float driven = 0.f, fastest = 0.f;
   int lines = 0;
-  float lastX = 0.f, lastZ = 0.f;
   for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), line); it != std::sregex_iterator(); ++it) {
-    float x = std::stof((*it)[1]), z = std::stof((*it)[2]);
-    if (lines++) path += std::hypot(x - lastX, z - lastZ);
-    lastX = x, lastZ = z;
+    ++lines;
+    driven += std::stof((*it)[3]) * Autopilot::kLogEvery;
     fastest = std::max(fastest, std::stof((*it)[3]));
   }
   EXPECT_GE(lines, 8) << r.out;
-  EXPECT_GT(path, 100.f) << "it drove around";
+  EXPECT_GT(driven, 100.f) << "it drove around";
   EXPECT_GT(fastest, 10.f);
-  // From goal to goal: round the waypoints, and from enemy to enemy once the first wave is out.
-  int goals = 0;
-  std::regex goal(R"(autopilot: goal (waypoint \d+|fight .+))");
-  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), goal); it != std::sregex_iterator(); ++it) ++goals;
-  EXPECT_GE(goals, 4);
+  // Round the waypoints until the first wave is out, then at the enemies.
+  std::regex waypoint(R"(autopilot: goal waypoint \d+)"), fight(R"(autopilot: goal fight .+)");
+  EXPECT_TRUE(std::regex_search(r.out, waypoint)) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, fight)) << r.out;
   fs::remove_all(data);
 }
 

@@ -391,6 +391,40 @@ TEST_F(DefencesTest, EachCompletedJumpCostsTheCarOnePartsShareAndTheDroppedPartG
   EXPECT_FALSE(torn);
 }
 
+TEST_F(DefencesTest, ARideEndsWhereItIsWhenTheCarGoesOrTheSoldierDies) {
+  struct Case {
+    const char* what;
+    bool carGoes;
+  } cases[] = {{"the level is lost: the car is no longer the player's", true}, {"the soldier is killed", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JumpCar j = CarWithParts({{0, 0.5f, 1}}, false);
+    EnemyAttackBehaviour* attack = nullptr;
+    EnemyCharacter* soldier = Soldier({0, 0, 4}, 4.f, &attack);
+    Ref<EnemyCharacter> alive = soldier;
+    ASSERT_TRUE(StepUntil([&] { return attack->riding(); }, 1.f));
+    StepSeconds(1.5f);  // on the car, before the part comes off
+    float energy = j.car->health()->currentEnergy;
+    if (c.carGoes) {
+      Lazy::playerVehicle = nullptr;
+    } else {
+      soldier->health->Hit(Vector3::zero(), 100.f);
+    }
+    StepSeconds(4.f);
+    if (c.carGoes) {
+      ASSERT_TRUE(alive);
+      EXPECT_EQ(soldier->state, EnemyState::None) << "left where it is";
+      EXPECT_EQ(soldier->rBody.get(), nullptr);
+    } else {
+      EXPECT_EQ(soldier->state, EnemyState::Dead);
+    }
+    EXPECT_FLOAT_EQ(j.car->health()->currentEnergy, energy) << "nothing torn off";
+    Destroy(&j.car->gameObject());
+    if (alive) Destroy(&alive->gameObject());
+    Step();
+  }
+}
+
 // ---- headquarters ----
 
 class HeadquartersTest : public DefencesTest {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "enemies/EnemyAttackBehaviour.h"
@@ -10,6 +11,7 @@
 #include "enemies/EnemyGunBehaviour.h"
 #include "enemies/EnemyMech.h"
 #include "enemies/EnemyMechGunsBehaviour.h"
+#include "enemies/EnemyWeaponFlameThrower.h"
 #include "enemies/EnemyWeaponGun.h"
 #include "enemies/Flame.h"
 #include "enemies/HQ.h"
@@ -531,6 +533,54 @@ TEST_F(HeadquartersTest, TwoLethalHitsInOneFrameLoseTheLevelOnce) {
   Step();
   EXPECT_EQ(Lazy::hq.get(), hq) << "the component stays for the enemies' lists";
   EXPECT_EQ(hq->visuals.get(), nullptr);
+}
+
+TEST_F(HeadquartersTest, MisconfiguredPiecesSayWhatIsMissingAndTheRestCarriesOn) {
+  PlayerCar({0, 0, 0});
+  struct Case {
+    const char* what;
+    std::function<void()> build;
+    const char* error;
+  } cases[] = {
+      {"a soldier's gun without a weapon template",
+       [this] {
+         EnemyGunBehaviour* b = nullptr;
+         Soldier({0, 0, 8}, 8.f, &b);
+         b->weaponTemplate = nullptr;
+       },
+       "weaponTemplate is not set"},
+      {"a gun without a bullet",
+       [] {
+         auto* g = Node("Gun")->AddComponent<EnemyWeaponGun>();
+         g->Init();
+         g->Fire({0, 0, 10}, Vector3::zero(), "Enemy");
+       },
+       "bulletTemplate is not set"},
+      {"a flame thrower without a flame",
+       [] {
+         auto* f = Node("Torch")->AddComponent<EnemyWeaponFlameThrower>();
+         f->Init();
+         f->Fire({0, 0, 10}, Vector3::zero(), "Enemy");
+       },
+       "flame is not set"},
+      {"a slot without an item",
+       [this] { Headquarters(true, false)->turretDefinitions[0].itemDefinition = nullptr; },
+       "a slot has no itemDefinition"},
+      {"a turret slot given walls",
+       [this] {
+         HQ* hq = Headquarters(false, true);
+         hq->turretDefinitions = hq->wallGroupDefinitions;
+         hq->wallGroupDefinitions.clear();
+       },
+       "its template has no Turret"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_->Clear();
+    c.build();
+    StepSeconds(1.f);
+    EXPECT_TRUE(log_->Contains(c.error));
+  }
 }
 
 // ---- allocation ----

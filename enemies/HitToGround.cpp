@@ -25,7 +25,8 @@ void HitToGround::Start() {
 void HitToGround::OnTriggerEnter(Collider& other) {
   if (!gathering_ || other.CompareTag("Player")) return;
   Rigidbody* body = other.attachedRigidbody();
-  if (!body) return;
+  // The landing car's own untagged parts (its bullbar, its wheels' colliders) belong to its body too.
+  if (!body || body->CompareTag("Player")) return;
   // A body with several colliders, or one that leaves and comes back, is thrown once.
   if (std::any_of(rigidbodies.begin(), rigidbodies.end(), [body](const Ref<Rigidbody>& r) { return r.get() == body; }))
     return;

@@ -6,6 +6,7 @@
 
 #include "app/AutopilotFight.h"
 #include "app/AutopilotMenus.h"
+#include "app/AutopilotPickups.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
@@ -385,6 +386,8 @@ Autopilot* InstallAutopilot(World& world) {
   pilot->planner().Add(std::make_unique<ConsentGoal>());
   pilot->planner().Add(std::make_unique<WaypointGoal>());
   pilot->planner().Add(std::make_unique<MenuGoal>());
+  pilot->planner().Add(std::make_unique<UpgradeCardGoal>());
+  pilot->planner().Add(std::make_unique<PickupGoal>());
   AddFightGoals(pilot->planner());
   Log::Info("autopilot: on");
   return pilot;

@@ -90,7 +90,10 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;  // children keep theirs: nothing above them changed for them
   // Flip the whole affected subtree first, then run callbacks, so callbacks see a consistent hierarchy.
-  std::vector<GameObject*> changed;
+  // One list shared by every call, so pooled objects switched on and off allocate nothing once it has
+  // grown; a callback that switches other objects appends above this call's part and takes it off again.
+  static std::vector<GameObject*> changed;
+  const size_t first = changed.size();
   struct Walk {
     static void Run(GameObject* g, bool parentOn, std::vector<GameObject*>& out) {
       bool on = parentOn && g->activeSelf_;
@@ -101,15 +104,20 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     }
   };
   Walk::Run(this, parentActive, changed);
-  if (template_) return;
-  World& w = World::Current();
-  for (GameObject* g : changed) {
-    if (g->activeInHierarchy_ != now) continue;  // flipped back by an earlier callback
-    if (now)
-      w.OnActivated(*g);
-    else
-      w.OnDeactivated(*g);
+  const size_t last = changed.size();
+  if (!template_) {
+    World& w = World::Current();
+    // By index: a nested call may grow the list.
+    for (size_t i = first; i < last; ++i) {
+      GameObject* g = changed[i];
+      if (g->activeInHierarchy_ != now) continue;  // flipped back by an earlier callback
+      if (now)
+        w.OnActivated(*g);
+      else
+        w.OnDeactivated(*g);
+    }
   }
+  changed.resize(first);
 }
 
 // ---- Behaviour ----------------------------------------------------------------------------------

@@ -739,6 +739,16 @@ TEST_F(ShippedGearTest, TheBullbarsAndBoostsCarryTheirItems) {
     ASSERT_NE(trigger, nullptr) << name;
     EXPECT_TRUE(trigger->isTrigger);
     EXPECT_EQ(trigger->attachedRigidbody(), car->rBody.get()) << "a shape of the car's body";
+    // The air strike comes down on the car: its rockets must pass the car's own gear.
+    auto* rocketModel = Resources::Load<GameObject>("templates/equipment/AirStrikeRocket");
+    ASSERT_NE(rocketModel, nullptr);
+    Bullet* rocket = Instantiate(*rocketModel, Vector3{0, 5, 0}, Quaternion::identity())->GetComponent<Bullet>();
+    rocket->friendlyFire = false;
+    rocket->Init(Vector3::zero(), 100.f, "Player");
+    float energy = bar->health()->currentEnergy;
+    rocket->OnTriggerEnter(*trigger);
+    EXPECT_FLOAT_EQ(bar->health()->currentEnergy, energy) << name;
+    EXPECT_FALSE(rocket->spent()) << name;
   }
   for (const char* name : {"NitroBoost", "NitroBoostPro"}) EXPECT_NE(Mount<VehicleBoost>(name), nullptr);
 }

@@ -7,6 +7,7 @@
 #include "app/AutopilotFight.h"
 #include "app/AutopilotMenus.h"
 #include "app/AutopilotPickups.h"
+#include "app/AutopilotSkills.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
@@ -311,19 +312,7 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
   else if (!shoot)
     Lift(fire_);
 
-  // Now and then a ready skill.
-  skillFor_ += dt;
-  if (skillFor_ > 8.f) {
-    for (const Ref<JoystickSkillButton>& skill : controls.skillButtons) {
-      if (!skill || !skill->selfButton || !skill->selfButton->IsInteractable()) continue;
-      RectTransform* rt = RectOf(skill.get());
-      if (!Pressable(rt)) continue;
-      Press(tap_, Centre(rt->ScreenRect()));
-      tapDown_ = true;
-      skillFor_ = 0.f;
-      break;
-    }
-  }
+  // Skills are the skill goal's: it waits for enemies near the car.
 }
 
 // ---- the system --------------------------------------------------------------------------------------
@@ -389,6 +378,7 @@ Autopilot* InstallAutopilot(World& world) {
   pilot->planner().Add(std::make_unique<UpgradeCardGoal>());
   pilot->planner().Add(std::make_unique<PickupGoal>());
   AddFightGoals(pilot->planner());
+  pilot->planner().Add(std::make_unique<SkillGoal>());
   Log::Info("autopilot: on");
   return pilot;
 }

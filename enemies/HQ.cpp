@@ -68,6 +68,7 @@ void HQ::Die(Vector3 _velocity) {
   (void)_velocity;
   if (isDead) return;
   isDead = true;
+  Log::Info("headquarters destroyed");
   if (Lazy::gameManager) Lazy::gameManager->PrepareEndLevel(false);
   ParticleManager::Play(ParticleType::BigExplosion, transform().position(), 0.f);
   if (visuals)

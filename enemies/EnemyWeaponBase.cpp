@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Renderer.h"
@@ -45,6 +46,8 @@ void EnemyWeaponBase::SelfDestroy() {
 
 void EnemyWeaponBase::Fall(GameObject& piece) {
   piece.transform().SetParent(nullptr, true);
+  // Something to land on, or the piece would sink through the ground.
+  if (!piece.GetComponent<Collider>()) piece.AddComponent<BoxCollider>();
   Rigidbody* body = piece.GetComponent<Rigidbody>();
   if (!body) body = piece.AddComponent<Rigidbody>();
   body->set_velocity({0.f, kPieceUpSpeed, 0.f});

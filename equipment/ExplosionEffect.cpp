@@ -18,7 +18,7 @@ void ExplosionEffect::Init(float _damage, const std::string& _ownerTag) {
   ownerTag = _ownerTag;
 }
 
-void ExplosionEffect::Start() { StartCoroutine(BlastCR()); }
+void ExplosionEffect::Awake() { StartCoroutine(BlastCR()); }
 
 void ExplosionEffect::OnTriggerEnter(Collider& other) {
   if (!gathering_) return;

@@ -22,7 +22,8 @@ class ExplosionEffect : public Behaviour {
   Ref<Collider> triggerCollider;
 
   void Init(float _damage, const std::string& _ownerTag);
-  void Start() override;
+  // The blast is timed from creation, not from the first frame.
+  void Awake() override;
   void OnTriggerEnter(Collider& other) override;
 
   float currentDamage() const { return damage; }

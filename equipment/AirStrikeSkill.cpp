@@ -43,7 +43,8 @@ Routine AirStrikeSkill::MarkerCR() {
   Transform& marker = target->transform();
   marker.set_localPosition({0.f, 0.f, kMarkerAhead});
   co_await Tweens::LocalMove(marker, Vector3::zero(), kSlideSeconds);
-  if (!target) co_return;
+  // A slide killed halfway (the level ended) calls no strike; the marker just stays.
+  if (!target || target->transform().localPosition().sqrMagnitude() > 1e-8f) co_return;
   target->transform().SetParent(nullptr, true);
   StartCoroutine(StrikeCR());
 }

@@ -25,6 +25,7 @@
 #include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/testing/AllocCounter.h"
+#include "engine/tween/Tween.h"
 #include "equipment/AirStrikeSkill.h"
 #include "equipment/BullBar.h"
 #include "equipment/Bullet.h"
@@ -213,6 +214,15 @@ TEST_F(AirStrikeTest, PressesDuringAStrikeAreIgnoredAndEachStrikeFiresExactlyIts
       EXPECT_LT(heading.y, 0.f);
     }
   }
+}
+
+TEST_F(AirStrikeTest, ASlideCutShortByTheEndOfTheLevelStrikesNothing) {
+  skill->SetDamage(3.f);
+  skill->StateListener(kStart);
+  StepSeconds(0.5f);
+  Tweens::KillAll(false);  // as the game manager does when a level ends
+  StepSeconds(2.f);
+  EXPECT_EQ(Rockets(), 0);
 }
 
 TEST_F(AirStrikeTest, WithoutThePlayersCarNothingIsMarked) {

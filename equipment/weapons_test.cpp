@@ -27,6 +27,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/testing/AllocCounter.h"
+#include "equipment/AirStrikeSkill.h"
 #include "equipment/Bullet.h"
 #include "equipment/ConstantMachineGun.h"
 #include "equipment/ExplosionEffect.h"
@@ -170,6 +171,7 @@ TEST_F(WeaponsTest, CatalogueSettersReachTheGunsByNameWithTheirFormulas) {
   auto* mg = MountGun<MachineGun>(nullptr);
   auto* fixed = MountGun<ConstantMachineGun>(nullptr);
   auto* side = MountGun<SideMachineGun>(nullptr);
+  auto* strike = Node("AirStrike")->AddComponent<AirStrikeSkill>();
   struct Case {
     Object* item;
     const char* method;
@@ -190,6 +192,9 @@ TEST_F(WeaponsTest, CatalogueSettersReachTheGunsByNameWithTheirFormulas) {
       {side, "SetDamage", 20.f, [&] { return side->currentRange(); }, 36.f},
       {side, "SetFireRate", 60.f, [&] { return side->currentFireRate(); }, SideMachineGun::kCoolestRate},
       {side, "SetFireRateTemp", 60.f, [&] { return side->currentFireRate(); }, SideMachineGun::kCoolestRate},
+      // Rocket counts round halves to even.
+      {strike, "SetDamage", 2.5f, [&] { return float(strike->currentRocketCount()); }, 2.f},
+      {strike, "SetDamage", 3.5f, [&] { return float(strike->currentRocketCount()); }, 4.f},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(CallFloatMethod(c.item, c.method, c.value)) << c.method;

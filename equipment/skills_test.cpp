@@ -314,6 +314,48 @@ TEST_F(DroneTest, CountsItsLifeOnlyWhileTheCarExistsThenExplodesAndTakesItsAimPo
   EXPECT_TRUE(exploded);
 }
 
+TEST_F(DroneTest, ShootsTheNearestChasingEnemyBeyondSixUnitsAndTurnsItsGunTowardsIt) {
+  Level* level = enemytest::EmptyLevel();
+  auto enemyAt = [&](Vector3 at, EnemyState state) {
+    GameObject* g = Node("Enemy", at);
+    g->set_tag("Enemy");
+    auto* e = g->AddComponent<EnemyBase>();
+    level->enemies.emplace_back(e);
+    Step();
+    e->state = state;  // after its start, which leaves the state alone
+    return g;
+  };
+  enemyAt({0, 3, 4}, EnemyState::Chase);     // too close to the drone
+  enemyAt({-12, 3, 0}, EnemyState::None);    // inert
+  GameObject* prey = enemyAt({14, 3, 0}, EnemyState::Chase);
+  enemyAt({0, 3, 40}, EnemyState::Chase);    // out of range
+  GameObject* shot = Template("DroneShot");
+  shot->set_tag("Bullet");
+  shot->AddComponent<Rigidbody>()->isKinematic = true;
+  auto* bullet = shot->AddComponent<Bullet>();
+  bullet->speed = 0.f;
+  bullet->incrementSpeed = 0.f;
+  skill->droneTemplate->bulletTemplate = bullet;
+
+  Drone* drone = Launch();
+  ASSERT_NE(drone, nullptr);
+  StepSeconds(0.25f);
+  EXPECT_FALSE(drone->targetEnemy) << "the first look round is 0.3 s in";
+  EXPECT_TRUE(FindObjectsOfType<Bullet>().empty());
+  StepSeconds(0.1f);
+  ASSERT_TRUE(drone->targetEnemy);
+  EXPECT_EQ(drone->targetEnemy.get(), &prey->transform());
+  StepSeconds(1.f);
+  std::vector<Bullet*> shots = FindObjectsOfType<Bullet>();
+  EXPECT_GE(shots.size(), 4u);
+  EXPECT_LE(shots.size(), 5u) << "one every 0.2 s";
+  for (Bullet* b : shots) EXPECT_EQ(b->ownerTag, "Player");
+  // The aim point crawls at 20 units per second from 2 ahead towards the prey, and the gun follows it.
+  EXPECT_LT(Vector3::Distance(drone->target->position(), prey->transform().position()), 1e-3f);
+  Vector3 aim = drone->target->position() + Vector3{0, Drone::kAimRaise, 0} - drone->source->position();
+  EXPECT_GT(Vector3::Dot(drone->source->forward(), aim.normalized()), 0.999f);
+}
+
 // ---- land mine ---------------------------------------------------------------------------------------
 
 class LandMineTest : public SkillsTest {

@@ -61,7 +61,8 @@ bool UpgradeCardGoal::Plan(const AutopilotView& view, AutopilotIntent& intent) {
   int index = 0, pickIndex = 0;
   for (const Ref<TemporaryUpgradeItem>& card : upgrades->temporaryUpgradeItems) {
     ++index;
-    if (!card || !card->GetComponent<Button>() || !card->GetComponent<Button>()->IsInteractable()) continue;
+    Button* button = card ? card->GetComponent<Button>() : nullptr;
+    if (!button || !button->IsInteractable()) continue;
     auto* rt = dynamic_cast<RectTransform*>(&card->transform());
     if (!Pressable(rt)) continue;
     if (!pick || (card->upgradableItem.consumable && !pick->upgradableItem.consumable)) {

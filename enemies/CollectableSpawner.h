@@ -47,7 +47,8 @@ class CollectableSpawner : public Behaviour {
 
   static CollectableSpawner* Current() { return Instance.get(); }
 
-  // Pick-ups that paid out in this scene, by kind; written to the log when the scene ends.
+  // Pick-ups whose fly-in ended in this scene, by kind (whether or not the kind pays); written to the
+  // log when the scene ends.
   static void CountReward(CollectableType _type);
   int rewardCount(CollectableType _type) const;
 

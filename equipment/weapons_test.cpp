@@ -420,13 +420,14 @@ TEST_F(WeaponsTest, ABulletHitsLivingTargetsAndPassesThroughInertDeadAndFriendly
 
 TEST_F(WeaponsTest, WithFriendlyFireABulletStillSparesItsShooterButHitsItsSide) {
   Vehicle* car = PlayerCar({0, 0.5f, 0});
+  car->rBody->isKinematic = false;  // a driven car: a body the bullet's trigger meets
   car->GetComponent<Health>()->currentEnergy = 100.f;
-  GameObject* ally = Node("Ally", {0, 1.5f, 6});
+  GameObject* ally = Node("Ally", {0, 0.5f, 6});
   ally->set_tag("Player");
   ally->AddComponent<BoxCollider>();
   auto* allyHealth = ally->AddComponent<Health>();
   allyHealth->fullEnergy = allyHealth->currentEnergy = 100.f;
-  auto* gun = MountGun<ConstantMachineGun>(&car->transform(), {0, 1, 0});  // inside the car's box
+  auto* gun = MountGun<ConstantMachineGun>(&car->transform());  // inside the car's box
   Bullet* shot = ShotTemplate(20.f);
   shot->friendlyFire = true;
   shot->damage = 5.f;

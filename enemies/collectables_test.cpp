@@ -81,6 +81,35 @@ TEST_F(CollectablesTest, EachKindPaysItsOwnRewardOnlyWhenItsFlyInEnds) {
   }
 }
 
+// The magnet and the car's own reach can both pick the same coin in one physics step, in either order.
+// A second fly-in would pay twice and put the coin in its pool twice.
+TEST_F(CollectablesTest, ACoinTakenByTheMagnetAndByReachInTheSameStepPaysOnce) {
+  car->collectDistance = 5.f;
+  struct Case {
+    const char* name;
+    bool magnetFirst;
+  } cases[] = {{"magnet, then reach", true}, {"reach, then magnet", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Collectable* coin = CollectableSpawner::Spawn(CollectableType::Gold);
+    coin->Appear(car->transform().position() + Vector3(20, 0, 0), 1.f, 1.f);
+    ASSERT_TRUE(StepUntil([&] { return coin->CanCollect(); }, 1.f));
+    coin->transform().set_position(car->transform().position() + Vector3(4, 0, 0));
+    int money = CurrentGame::money(), pooled = Pool(CollectableType::Gold).inactiveCount();
+    if (k.magnetFirst) {
+      CollectableSpawner::CollectAllInRange(100.f);
+      coin->FixedUpdate();
+    } else {
+      coin->FixedUpdate();
+      CollectableSpawner::CollectAllInRange(100.f);
+    }
+    StepSeconds(1.5f);
+    EXPECT_EQ(CurrentGame::money(), money + 1);
+    EXPECT_EQ(Pool(CollectableType::Gold).inactiveCount(), pooled + 1) << "returned once: the pool does not check";
+    EXPECT_FALSE(coin->gameObject().activeSelf());
+  }
+}
+
 TEST_F(CollectablesTest, APoolOfAHundredDestroysTheHundredAndFirstReturn) {
   std::vector<Ref<Collectable>> coins;
   for (int i = 0; i < 101; ++i) coins.emplace_back(CollectableSpawner::Spawn(CollectableType::Gold));

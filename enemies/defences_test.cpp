@@ -104,24 +104,24 @@ TEST_F(DefencesTest, AMechGunWithoutATargetCountsAgainInsteadOfFiring) {
   ASSERT_EQ(guns->attachedWeapons.size(), 2u);
   auto* gun = dynamic_cast<EnemyWeaponGun*>(guns->attachedWeapons[0].get());
 
-  // 0.02 s per update, as in the physics step.
-  auto Run = [&](float seconds, float* highest) {
-    for (int i = 0; i < static_cast<int>(std::lround(seconds / 0.02f)); ++i) {
+  // Called outside the physics step, each update counts one frame's time (1/60 s).
+  auto Run = [&](int updates, float* highest) {
+    for (int i = 0; i < updates; ++i) {
       guns->UpdateBehaviour();
       if (highest) *highest = std::max(*highest, gun->currentCooldown());
     }
   };
   mech->state = EnemyState::Chase;
-  Run(1.f, nullptr);
+  Run(60, nullptr);
   EXPECT_FLOAT_EQ(gun->currentCooldown(), 0.f) << "mech weapons count only while the mech looks";
 
   mech->state = EnemyState::Look;
   mech->attackTarget = nullptr;
   float highest = 0.f;
-  Run(1.f, &highest);
+  Run(60, &highest);
   EXPECT_EQ(BulletsInFlight(), 0);
   EXPECT_GE(gun->currentCooldown(), 0.f) << "never parked without a target";
-  EXPECT_LE(highest, gun->fireRate + 0.021f) << "restarted from 0 each time it was ready";
+  EXPECT_LE(highest, gun->fireRate + 1.f / 60.f + 1e-4f) << "restarted from 0 each time it was ready";
 
   mech->attackTarget = &Node("Target", {0, 0, 20})->transform();
   for (int i = 0; i < 15 && BulletsInFlight() == 0; ++i) guns->UpdateBehaviour();

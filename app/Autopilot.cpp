@@ -303,10 +303,9 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
   else if (!boost)
     Lift(turbo_);
 
-  // The fire button in bursts, while there is one.
+  // The fire button while the goal wants it, and there is one; the goal knows when a gun needs a rest.
   auto* fireButton = controls.fireProgress ? RectOf(controls.fireProgress->transform().parent()) : nullptr;
-  fireFor_ += dt;
-  bool shoot = intent.fire && Pressable(fireButton) && std::fmod(fireFor_, 4.f) < 3.f;
+  bool shoot = intent.fire && Pressable(fireButton);
   if (shoot && !fire_.down)
     Press(fire_, Centre(fireButton->ScreenRect()));
   else if (!shoot)

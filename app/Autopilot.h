@@ -122,7 +122,7 @@ class AutopilotHands {
   float stickRadius_ = 0.f;
   int settle_ = 0;  // frames the first push is held while the car picks its gear
   Mode mode_ = Mode::Forward;
-  float stillFor_ = 0.f, modeFor_ = 0.f, fireFor_ = 0.f, skillFor_ = 0.f, deadFor_ = 0.f;
+  float stillFor_ = 0.f, modeFor_ = 0.f, skillFor_ = 0.f, deadFor_ = 0.f;
   int unpins_ = 0;
   // Pins close together are one obstacle: each detour runs longer, and after a few the other way.
   int streak_ = 0;

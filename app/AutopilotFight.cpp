@@ -47,6 +47,9 @@ void KillTally::Reset() {
   alive_.clear();
   level_ = nullptr;
   kills_ = 0;
+  car_ = Ref<Vehicle>();
+  watchingCar_ = false;
+  hq_ = Ref<HQ>();
 }
 
 void KillTally::Observe(const Level* level) {
@@ -54,8 +57,27 @@ void KillTally::Observe(const Level* level) {
     // Another level: what was alive in the old one did not die.
     alive_.clear();
     level_ = level;
+    watchingCar_ = false;
+    car_ = Ref<Vehicle>();
+    hq_ = Ref<HQ>();
   }
   if (!level) return;
+  // The game lets go of the car when the level is lost, whatever lost it: look before it does.
+  if (watchingCar_ && (!car_ || car_->isDead)) {
+    // A dead car goes in the same frame, so a car gone within a level is a dead one.
+    Log::Info(Str("autopilot: the car is destroyed after ", kills_, " kills"));
+    watchingCar_ = false;
+    car_ = Ref<Vehicle>();
+  } else if (!watchingCar_ && Lazy::playerVehicle && !Lazy::playerVehicle->isDead) {
+    car_ = Lazy::playerVehicle.get();
+    watchingCar_ = true;
+  }
+  if (hq_ && hq_->isDead) {
+    Log::Info(Str("autopilot: the headquarters is destroyed after ", kills_, " kills"));
+    hq_ = Ref<HQ>();
+  } else if (!hq_ && Lazy::hq && !Lazy::hq->isDead) {
+    hq_ = Lazy::hq.get();
+  }
   seen_.clear();
   for (const Ref<EnemyBase>& e : level->enemies)
     if (e) seen_.push_back(e->GetInstanceID());
@@ -81,7 +103,7 @@ void FightGoal::LookAtLoadout(const AutopilotView& view) {
   if (view.car == loadoutOf_ && view.clock - loadoutAt_ < kLoadoutLookEvery) return;
   loadoutOf_ = view.car;
   loadoutAt_ = view.clock;
-  fireButtonItems_ = false;
+  fireButtonItems_ = volleyGun_ = false;
   bool forwardGun = false, aimingGun = false;
   for (VehicleItemBase* item : view.car->GetComponentsInChildren<VehicleItemBase>()) {
     const TypeInfo* type = TypeOfObject(item);
@@ -89,6 +111,7 @@ void FightGoal::LookAtLoadout(const AutopilotView& view) {
     if (item->activateWithFireButton) {
       fireButtonItems_ = true;
       forwardGun |= kind == "ConstantMachineGun";
+      volleyGun_ |= kind == "SideMachineGun";
     }
     aimingGun |= kind == "MachineGun" || kind == "SideMachineGun";
   }
@@ -103,26 +126,28 @@ Vector3 FightGoal::KeepOnGround(Vector3 point) const {
   return point;
 }
 
-void FightGoal::Engage(const AutopilotView& view, EnemyBase& enemy, const Vector3* approach, AutopilotIntent& intent) {
+void FightGoal::LookAtGround() {
   Level* level = Lazy::level.get();
-  if (level != groundOf_) {
-    // A level laid out on endless ground has no edge; otherwise the largest ground is the arena.
-    groundOf_ = level;
-    bounded_ = false;
-    float best = 0.f;
-    if (level && !level->visual) {
-      for (Collider* c : FindObjectsOfType<Collider>()) {
-        if (c->isTrigger || !c->gameObject().CompareTag("Ground")) continue;
-        Bounds b = c->bounds();
-        if (b.size.x * b.size.z <= best) continue;
-        best = b.size.x * b.size.z;
-        Vector3 margin{kGroundMargin, 0.f, kGroundMargin};
-        groundMin_ = b.min() + margin;
-        groundMax_ = b.max() - margin;
-        bounded_ = groundMin_.x < groundMax_.x && groundMin_.z < groundMax_.z;
-      }
-    }
+  if (level == groundOf_) return;
+  // A level laid out on endless ground has no edge; otherwise the largest ground is the arena.
+  groundOf_ = level;
+  bounded_ = false;
+  if (!level || level->visual) return;
+  float best = 0.f;
+  for (Collider* c : FindObjectsOfType<Collider>()) {
+    if (c->isTrigger || !c->gameObject().CompareTag("Ground")) continue;
+    Bounds b = c->bounds();
+    if (b.size.x * b.size.z <= best) continue;
+    best = b.size.x * b.size.z;
+    Vector3 margin{kGroundMargin, 0.f, kGroundMargin};
+    groundMin_ = b.min() + margin;
+    groundMax_ = b.max() - margin;
+    bounded_ = groundMin_.x < groundMax_.x && groundMin_.z < groundMax_.z;
   }
+}
+
+void FightGoal::Engage(const AutopilotView& view, EnemyBase& enemy, const Vector3* approach, AutopilotIntent& intent) {
+  LookAtGround();
   LookAtLoadout(view);
 
   const Vector3 car = view.car->transform().position();
@@ -148,8 +173,6 @@ void FightGoal::Engage(const AutopilotView& view, EnemyBase& enemy, const Vector
     Vector3 across = Vector3{toEnemy.z, 0.f, -toEnemy.x}.normalized() * (side_ * kPassOffset);
     goal = at + across + toEnemy.normalized() * kPassOffset;
   } else {
-    // An enemy by the edge of the arena is circled from the inside: the circle would run into the
-    // barrier, and the enemy follows the car in anyway.
     Vector3 centre = at;
     if (bounded_) {
       Vector3 in{kOrbitRadius, 0.f, kOrbitRadius};
@@ -157,12 +180,27 @@ void FightGoal::Engage(const AutopilotView& view, EnemyBase& enemy, const Vector
       if (lo.x < hi.x) centre.x = Mathf::Clamp(centre.x, lo.x, hi.x);
       if (lo.z < hi.z) centre.z = Mathf::Clamp(centre.z, lo.z, hi.z);
     }
-    goal = AtHeading(centre, HeadingFrom(centre, car) + side_ * kOrbitLead, kOrbitRadius);
+    Vector3 inward = centre - at;
+    if (inward.magnitude() < 0.5f) {
+      goal = AtHeading(at, HeadingFrom(at, car) + side_ * kOrbitLead, kOrbitRadius);
+    } else {
+      // By the edge of the arena the circle would run into the barrier: runs to and fro along the inside
+      // instead, at circling distance, turning where the enemy is still in reach.
+      Vector3 n = inward.normalized();
+      Vector3 along{n.z, 0.f, -n.x};
+      Vector3 base = at + n * kOrbitRadius;
+      goal = base + along * (side_ * kWeaveReach);
+      if (Flat(car, goal) < kWeaveTurn) {
+        side_ = -side_;
+        goal = base + along * (side_ * kWeaveReach);
+      }
+    }
   }
   goal = KeepOnGround(goal);
   goal.y = car.y;
 
-  firing_ = fireButtonItems_ && distance < kFireRange;
+  firing_ = fireButtonItems_ && distance < kFireRange &&
+            !(volleyGun_ && std::fmod(view.clock, kVolleyHold + kVolleyRest) >= kVolleyHold);
   intent.kind = AutopilotIntent::Kind::Drive;
   intent.target = goal;
   intent.turbo = distance > kOrbitRadius * 2.f;
@@ -188,12 +226,32 @@ bool FightGoal::Plan(const AutopilotView& view, AutopilotIntent& intent) {
       best = d;
     }
   }
-  if (!nearest) {
-    target_ = Ref<EnemyBase>();
-    return false;
+  if (nearest) {
+    Engage(view, *nearest, nullptr, intent);
+    intent.label = Str("fight ", nearest->gameObject().name());
+    return true;
   }
-  Engage(view, *nearest, nullptr, intent);
-  intent.label = Str("fight ", nearest->gameObject().name());
+  // An enemy car on a plain chase never shows as chasing, so no gun takes it: the car rams it instead.
+  EnemyBase* rammed = nullptr;
+  for (const Ref<EnemyBase>& e : level->enemies) {
+    if (!e || e->state != EnemyState::None || e->enemyType != EnemyType::Vehicle) continue;
+    float d = Flat(car, e->transform().position());
+    if (!rammed || d < best) {
+      rammed = e.get();
+      best = d;
+    }
+  }
+  target_ = rammed;
+  if (!rammed) return false;
+  LookAtGround();
+  Vector3 goal = rammed->transform().position();
+  if (auto* body = rammed->GetComponent<Rigidbody>()) goal += body->velocity() * kRamLead;
+  goal.y = car.y;
+  intent.kind = AutopilotIntent::Kind::Drive;
+  intent.target = KeepOnGround(goal);
+  intent.turbo = true;
+  intent.fire = false;
+  intent.label = Str("ram ", rammed->gameObject().name());
   return true;
 }
 

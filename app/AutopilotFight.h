@@ -8,12 +8,15 @@
 
 #include "app/Autopilot.h"
 #include "enemies/EnemyBase.h"
+#include "enemies/HQ.h"
+#include "vehicle/Vehicle.h"
 
 namespace ih {
 
 class Level;
 
-// Counts the level's enemies that die, for the run log: an enemy leaves the level's list only when it dies.
+// Keeps the score for the run log: the level's enemies that die (an enemy leaves the level's list only
+// when it dies), and which of the two that can lose the level went down.
 class KillTally {
  public:
   // Compares the level's living enemies with the last look; logs each death.
@@ -25,11 +28,15 @@ class KillTally {
   std::vector<uint64_t> alive_, seen_;  // instance ids, sorted
   const Level* level_ = nullptr;
   int kills_ = 0;
+  Ref<Vehicle> car_;
+  bool watchingCar_ = false;
+  Ref<HQ> hq_;
 };
 
-// Keeps the car moving round the nearest chasing enemy. An auto-aiming gun reaches 18 at its starting
-// level and sees nothing within 6; soldiers jump onto a car that slows down next to them, so the car never
-// parks: it aims at a point a little ahead of it on a circle round the enemy.
+// Keeps the car moving round the nearest chasing enemy; with none left, rams the enemy cars that no gun
+// takes. An auto-aiming gun reaches 18 at its starting level and sees nothing within 6; soldiers jump onto
+// a car that slows down next to them, so the car never parks: it aims at a point a little ahead of it on a
+// circle round the enemy.
 class FightGoal : public AutopilotGoal {
  public:
   // Below the pick-ups near the car (they give way to an enemy close by), above the waypoints.
@@ -40,6 +47,10 @@ class FightGoal : public AutopilotGoal {
   static constexpr float kPassOffset = 5.f;   // forward-only guns: how wide of the enemy a run passes
   static constexpr float kGroundMargin = 8.f;
   static constexpr float kSwitchMargin = 5.f;  // how much nearer another enemy must be to be taken instead
+  // A volley gun slows down while it is held and recovers when let go: a short rest in every few seconds.
+  static constexpr float kVolleyHold = 3.f, kVolleyRest = 1.f;
+  static constexpr float kWeaveReach = 12.f, kWeaveTurn = 5.f;  // runs along the edge: half length, turn
+  static constexpr float kRamLead = 0.3f;  // seconds of the rammed car's motion to aim ahead by
 
   explicit FightGoal(std::shared_ptr<KillTally> tally = nullptr);
   int priority() const override { return kPriority; }
@@ -60,6 +71,8 @@ class FightGoal : public AutopilotGoal {
  private:
   // What the car carries, looked at again when the car changes and now and then (loadouts change in a level).
   void LookAtLoadout(const AutopilotView& view);
+  // The arena's edges, looked for once per level.
+  void LookAtGround();
   Vector3 KeepOnGround(Vector3 point) const;
 
   Ref<EnemyBase> target_;
@@ -67,7 +80,7 @@ class FightGoal : public AutopilotGoal {
   bool firing_ = false;
   const Vehicle* loadoutOf_ = nullptr;
   float loadoutAt_ = -1e9f;
-  bool fireButtonItems_ = false, forwardOnly_ = false;
+  bool fireButtonItems_ = false, forwardOnly_ = false, volleyGun_ = false;
   const Level* groundOf_ = nullptr;
   bool bounded_ = false;
   Vector3 groundMin_, groundMax_;

@@ -128,6 +128,24 @@ TEST_F(FightTest, GoesForTheNearestEnemyThatIsChasingOrLooking) {
   (void)jumping;
 }
 
+TEST_F(FightTest, RamsTheEnemyCarsThatNoGunTakesOnceNothingElseFights) {
+  // A car on a plain chase stays inert to the guns; a soldier in mid-jump is inert too, but no target.
+  EnemyBase* raider = Enemy(Around(30, 0), EnemyState::None, "Raider");
+  raider->enemyType = EnemyType::Vehicle;
+  Enemy(Around(8, 0), EnemyState::None, "Jumping")->enemyType = EnemyType::Character;
+  FightGoal goal;
+  AutopilotIntent intent;
+  ASSERT_TRUE(goal.Plan(View(), intent));
+  EXPECT_EQ(intent.label, "ram Raider");
+  EXPECT_LT(Flat(intent.target, raider->transform().position()), 1.f) << "at it, not round it";
+  EXPECT_FALSE(intent.fire);
+  // Anything that fights comes first, even farther off.
+  EnemyBase* soldier = Enemy(Around(-40, 0), EnemyState::Chase, "Soldier");
+  intent = {};
+  ASSERT_TRUE(goal.Plan(View(), intent));
+  EXPECT_EQ(goal.target(), soldier);
+}
+
 TEST_F(FightTest, ThePointToDriveToStaysOnTheArena) {
   // The tutorial ground is 120 wide round the origin; an enemy right at its edge.
   EnemyBase* edge = Enemy({58.f, 0.f, 0.f}, EnemyState::Chase);
@@ -191,14 +209,20 @@ TEST_F(FightTest, HoldsTheFireButtonOnlyForWeaponsThatNeedIt) {
     controls->fireProgress->transform().parent()->gameObject().SetActive(true);
     Enemy(Around(15, 10), EnemyState::Chase);
 
-    bool pressed = false, gunOn = false;
-    for (int i = 0; i < 60 * 3; ++i) {
+    int pressed = 0, gunOn = 0;
+    const int frames = 60 * 5;
+    for (int i = 0; i < frames; ++i) {
       Frames(1);
-      pressed |= controls->fire > 0.f;
-      gunOn |= c.fireButtonWeapon && gun->active;
+      pressed += controls->fire > 0.f;
+      gunOn += c.fireButtonWeapon && gun->active;
     }
-    EXPECT_EQ(pressed, c.fireButtonWeapon);
-    EXPECT_EQ(gunOn, c.fireButtonWeapon) << "the press reached the gun";
+    if (c.fireButtonWeapon) {
+      // Held, not tapped: an aiming gun on the fire button shoots only while it is down.
+      EXPECT_GT(pressed, frames * 9 / 10);
+      EXPECT_GT(gunOn, frames * 9 / 10) << "the press reached the gun";
+    } else {
+      EXPECT_EQ(pressed, 0);
+    }
   }
 }
 

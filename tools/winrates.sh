@@ -33,7 +33,7 @@ bin=$(realpath "$bin")
 runs=$(mktemp -d "${TMPDIR:-/tmp}/winrates.XXXXXX")
 [ "$keep" = 1 ] || trap 'rm -rf "$runs"' EXIT
 
-# One game: level $1 (1-based), seed $2. Prints "level seed result kills gold seconds".
+# One game: level $1 (1-based), seed $2. Prints "level seed result kills gold seconds lost-by".
 play() {
   local level=$1 seed=$2 dir="$runs/L$1-s$2"
   mkdir -p "$dir"
@@ -48,13 +48,16 @@ SQL
   # The game goes on to the menu and the next level after a result; the first result is what counts, so
   # the run stops there (the save is committed every frame, the gold is in it already).
   timeout $((seconds + 120)) "$bin" --headless --autoplay --scene Level --seconds "$seconds" --seed "$seed" \
-      --data-dir "$dir" 2>&1 | awk '{ print } /^level [0-9]+: (won|lost)/ { exit }' > "$dir/log" || true
-  local result kills gold secs
+      --data-dir "$dir" 2>&1 |
+    awk '{ print } done && (/^autopilot: the .* is destroyed/ || ++after > 20) { exit }
+         /^level [0-9]+: (won|lost)/ { done = 1 }' > "$dir/log" || true
+  local result kills gold secs lostBy
   result=$(grep -m1 -oE '^level [0-9]+: (won|lost)' "$dir/log" | awk '{ print $3 }' || true)
   kills=$(grep -oE '^autopilot: kills [0-9]+' "$dir/log" | tail -1 | awk '{ print $3 }' || true)
   secs=$(grep -oE '^autopilot: t [0-9.]+' "$dir/log" | tail -1 | awk '{ print $3 }' || true)
   gold=$(sqlite3 "$dir/prefs.sqlite3" "select value from prefs where key='money'" 2>/dev/null || true)
-  echo "$level $seed ${result:-none} ${kills:-0} ${gold:-0} ${secs:-0}"
+  lostBy=$(grep -m1 -oE '^autopilot: the (car|headquarters) is destroyed' "$dir/log" | awk '{ print $3 }' || true)
+  echo "$level $seed ${result:-none} ${kills:-0} ${gold:-0} ${secs:-0} ${lostBy:--}"
 }
 export -f play
 export runs bin seconds
@@ -62,15 +65,17 @@ export runs bin seconds
 for l in $levels; do for s in $seeds; do echo "$l $s"; done; done |
   xargs -P "$jobs" -n 2 bash -c 'play "$1" "$2"' _ > "$runs/results.txt"
 
-echo "level  runs  won  win%  kills  gold  seconds(won)"
+echo "level  runs  won  win%  kills  gold  seconds(won)  lost by car/hq"
 sort -n -k1,1 -k2,2 "$runs/results.txt" | awk '
   !($1 in n) { order[++m] = $1 }
-  { n[$1]++; k[$1] += $4; g[$1] += $5; if ($3 == "won") { w[$1]++; t[$1] += $6 } if ($3 == "none") u[$1]++ }
+  { n[$1]++; k[$1] += $4; g[$1] += $5; if ($3 == "won") { w[$1]++; t[$1] += $6 } if ($3 == "none") u[$1]++
+    if ($7 == "car") c[$1]++; if ($7 == "headquarters") h[$1]++ }
   END {
     for (i = 1; i <= m; i++) {
       l = order[i]
-      printf "%5d %5d %4d %5.0f %6.1f %5.1f %8s%s\n", l, n[l], w[l], 100 * w[l] / n[l], k[l] / n[l], g[l] / n[l],
-             w[l] ? sprintf("%.0f", t[l] / w[l]) : "-", u[l] ? sprintf("   (%d without a result)", u[l]) : ""
+      printf "%5d %5d %4d %5.0f %6.1f %5.1f %8s %10s%s\n", l, n[l], w[l], 100 * w[l] / n[l], k[l] / n[l], g[l] / n[l],
+             w[l] ? sprintf("%.0f", t[l] / w[l]) : "-", sprintf("%d/%d", c[l], h[l]),
+             u[l] ? sprintf("   (%d without a result)", u[l]) : ""
     }
   }'
 

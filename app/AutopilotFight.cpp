@@ -110,9 +110,9 @@ void FightGoal::LookAtLoadout(const AutopilotView& view) {
     const std::string kind = type ? type->name : std::string();
     if (item->activateWithFireButton) {
       fireButtonItems_ = true;
-      forwardGun |= kind == "ConstantMachineGun";
       volleyGun_ |= kind == "SideMachineGun";
     }
+    forwardGun |= kind == "ConstantMachineGun";
     aimingGun |= kind == "MachineGun" || kind == "SideMachineGun";
   }
   // A gun that only shoots ahead wants runs at the enemy; anything that aims or shoots sideways, a circle.

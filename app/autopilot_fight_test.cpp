@@ -20,6 +20,7 @@
 #include "engine/ui/Input.h"
 #include "enemies/EnemyBase.h"
 #include "enemies/HQ.h"
+#include "equipment/ConstantMachineGun.h"
 #include "equipment/VehicleItemBase.h"
 #include "game/Lazy.h"
 #include "game/Level.h"
@@ -189,6 +190,25 @@ TEST_F(FightTest, CirclesTheEnemyWithinGunRangeWithoutStopping) {
   EXPECT_LT(slow, frames / 10);
   EXPECT_GT(inRange, frames * 6 / 10) << "most of the time where the starting gun reaches";
   EXPECT_GT(swept, 360.f) << "it went round";
+}
+
+TEST_F(FightTest, AGunThatOnlyShootsAheadMakesRunsPastTheEnemyInsteadOfCircles) {
+  auto* gunObject = new GameObject("Heavy");
+  gunObject->transform().SetParent(&car->transform(), false);
+  gunObject->AddComponent<ConstantMachineGun>();
+  EnemyBase* enemy = Enemy(Around(25, 0), EnemyState::Chase);
+  const Vector3 at = enemy->transform().position();
+  FightGoal goal;
+  AutopilotIntent intent;
+  ASSERT_TRUE(goal.Plan(View(), intent));
+  // Aimed past the enemy's flank, close enough that the shots ahead of the car go through it.
+  Vector3 toEnemy = at - CarAt();
+  toEnemy.y = 0.f;
+  Vector3 beyond = intent.target - at;
+  beyond.y = 0.f;
+  EXPECT_GT(Vector3::Dot(beyond, toEnemy), 0.f) << "beyond it, not short of it";
+  EXPECT_LT(Flat(intent.target, at), FightGoal::kPassOffset * 1.5f);
+  EXPECT_GT(Flat(intent.target, at), 1.f) << "not into it";
 }
 
 // Fire button: held for weapons that need it, left alone otherwise, even when it is on screen.

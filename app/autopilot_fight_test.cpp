@@ -320,5 +320,23 @@ TEST_F(FightTest, TheKillTallyCountsDeathsInTheLevelItWatches) {
   EXPECT_EQ(tally.kills(), 1) << "the level going away kills nobody";
 }
 
+// What lost the level goes into the log once, for the balance runs to read.
+TEST_F(FightTest, TheTallySaysWhetherTheCarOrTheHeadquartersFell) {
+  auto* hqObject = new GameObject("HQ");
+  HQ* hq = hqObject->AddComponent<HQ>();
+  hq->set_enabled(false);
+  KillTally tally;
+  tally.Observe(level);
+  EXPECT_FALSE(log.Contains("is destroyed"));
+  hq->isDead = true;
+  tally.Observe(level);
+  tally.Observe(level);
+  EXPECT_EQ(log.Count("autopilot: the headquarters is destroyed after 0 kills"), 1);
+  car->isDead = true;
+  tally.Observe(level);
+  tally.Observe(level);
+  EXPECT_EQ(log.Count("autopilot: the car is destroyed after 0 kills"), 1);
+}
+
 }  // namespace
 }  // namespace ih

@@ -35,8 +35,8 @@ runs=$(mktemp -d "${TMPDIR:-/tmp}/winrates.XXXXXX")
 
 # One game: level $1 (1-based), seed $2. Prints "level seed result kills gold seconds lost-by".
 play() {
-  local level=$1 seed=$2 dir="$runs/L$1-s$2"
-  mkdir -p "$dir"
+  local level=$1 seed=$2 dir
+  dir=$(mktemp -d "$runs/L$1-s$2.XXXX")
   # A save on which the level can be picked, the consent popup already answered and no money yet.
   sqlite3 "$dir/prefs.sqlite3" <<SQL
 CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL CHECK(kind IN ('int','float','string')), value NOT NULL);

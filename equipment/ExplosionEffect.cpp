@@ -1,13 +1,10 @@
 #include "equipment/ExplosionEffect.h"
 
-#include <algorithm>
-
 #include "engine/core/GameObject.h"
-#include "engine/math/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
-#include "vehicle/Health.h"
+#include "equipment/AreaHit.h"
 
 namespace ih {
 
@@ -24,28 +21,14 @@ void ExplosionEffect::OnTriggerEnter(Collider& other) {
   if (!gathering_) return;
   Rigidbody* body = other.attachedRigidbody();
   if (!body || body->CompareTag(ownerTag)) return;
-  // A body with several colliders, or one that leaves and comes back, is hit once.
-  if (std::any_of(rigidbodies.begin(), rigidbodies.end(), [body](const Ref<Rigidbody>& r) { return r.get() == body; }))
-    return;
-  rigidbodies.emplace_back(body);
+  area_hit::Catch(rigidbodies, body);  // once per body, whatever its colliders do
 }
 
 Routine ExplosionEffect::BlastCR() {
   co_await Wait::Seconds(kGatherSeconds);
   gathering_ = false;
   if (triggerCollider) triggerCollider->set_enabled(false);
-  for (const Ref<Rigidbody>& body : rigidbodies) {
-    if (!body) continue;
-    Vector3 v = body->velocity();
-    v.y += kUpKick;
-    body->set_velocity(v);
-    Vector3 w = body->angularVelocity();
-    w.x += Random::Range(-kSpinKick, kSpinKick);
-    w.z += Random::Range(-kSpinKick, kSpinKick);
-    body->set_angularVelocity(w);
-    if (Health* health = body->GetComponent<Health>()) health->Hit(body->velocity(), damage);
-  }
-  rigidbodies.clear();
+  area_hit::ThrowAndHit(rigidbodies, kUpKick, kSpinKick, damage);
 }
 
 }  // namespace ih

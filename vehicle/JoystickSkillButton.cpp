@@ -1,5 +1,6 @@
 #include "vehicle/JoystickSkillButton.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/reflect/TypeRegistry.h"
@@ -35,7 +36,8 @@ void JoystickSkillButton::SetInteractable(bool on) {
 }
 
 void JoystickSkillButton::ShowCount() {
-  if (countText && definition) countText->set_text(std::to_string(definition->OwnedCount()));
+  // An unbought skill is saved as -1 units; the player has none.
+  if (countText && definition) countText->set_text(std::to_string(std::max(definition->OwnedCount(), 0)));
 }
 
 void JoystickSkillButton::Init(VehicleItemDefinitionBase* _definition, Listener listener) {

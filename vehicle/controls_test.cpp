@@ -273,7 +273,7 @@ TEST_F(SkillButtonTest, TheLastUnitLeavesTheButtonEmptyAndDisabled) {
 
 TEST_F(SkillButtonTest, AnUnboughtSkillNeverFills) {
   skill->Init(blast, Recorder());  // OwnedCount reads -1 until bought
-  EXPECT_EQ(skill->countText->text(), "-1");
+  EXPECT_EQ(skill->countText->text(), "0");
   Seconds(20.f);
   EXPECT_FLOAT_EQ(skill->Cooldown(), 0.f);
   EXPECT_FALSE(skill->selfButton->interactable());

@@ -8,6 +8,7 @@
 
 #include "app/Autopilot.h"
 #include "app/WindowLoop.h"
+#include "arcade/base/ListExtensions.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
@@ -53,6 +54,8 @@ int RunGame(const CommandLine& cl) {
 
   uint64_t seed = cl.seed ? *cl.seed : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   Random::InitState(seed);
+  // The shuffle keeps a generator of its own; seeding it too makes the logged seed replay the run.
+  ListExtensions::SeedShuffle(seed ^ 0x5DEECE66Dull);
   Log::Info(Str("seed: ", seed));
 
   int exitCode = 0;

@@ -20,4 +20,6 @@ int ListExtensions::NextShuffleIndex(int count) {
 
 uint64_t ListExtensions::shuffleDrawCount() { return gShuffleDraws; }
 
+void ListExtensions::SeedShuffle(uint64_t seed) { ShuffleRng().Seed(seed); }
+
 }  // namespace ih

@@ -246,6 +246,21 @@ TEST(ListExtensionsTest, ShuffleIsAPermutationDrawnFromItsOwnGenerator) {
   for (int i = 0; i < 50; ++i) EXPECT_EQ(sorted[static_cast<size_t>(i)], i);
 }
 
+TEST(ListExtensionsTest, ASeededShuffleDealsTheSameOrderAgain) {
+  auto dealt = [] {
+    std::vector<int> list(20);
+    for (int i = 0; i < 20; ++i) list[static_cast<size_t>(i)] = i;
+    ListExtensions::Shuffle(list);
+    return list;
+  };
+  ListExtensions::SeedShuffle(42);
+  const std::vector<int> first = dealt(), second = dealt();
+  ListExtensions::SeedShuffle(42);
+  EXPECT_EQ(dealt(), first);
+  EXPECT_EQ(dealt(), second);
+  EXPECT_NE(first, second) << "the generator moves on between shuffles";
+}
+
 TEST(ListExtensionsTest, ShuffleReachesEveryOrderIncludingUnchangedOnes) {
   // A shuffle that never lets an item stay in place (drawing k below n - 1) reaches only the cyclic
   // orders; a fair one reaches all six.

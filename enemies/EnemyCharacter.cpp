@@ -137,8 +137,9 @@ void EnemyCharacter::Die(Vector3 _velocity) {
     rBody->constraints = RigidbodyConstraints::None;
     rBody->set_velocity(rBody->velocity() + _velocity);
     SetSpeedParameter(0.f);
-    StartCoroutine(DisappearCR());
   }
+  // A soldier killed while riding the car gave up his body for the ride; he sinks away all the same.
+  StartCoroutine(DisappearCR());
 }
 
 Routine EnemyCharacter::DisappearCR() {

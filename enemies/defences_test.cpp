@@ -421,6 +421,10 @@ TEST_F(DefencesTest, ARideEndsWhereItIsWhenTheCarGoesOrTheSoldierDies) {
       EXPECT_EQ(soldier->state, EnemyState::Dead);
     }
     EXPECT_FLOAT_EQ(j.car->health()->currentEnergy, energy) << "nothing torn off";
+    if (!c.carGoes) {
+      StepSeconds(1.f);
+      EXPECT_FALSE(alive) << "a rider killed on the car sinks away like any other corpse";
+    }
     Destroy(&j.car->gameObject());
     if (alive) Destroy(&alive->gameObject());
     Step();

@@ -412,19 +412,19 @@ TEST_F(DefencesTest, ARideEndsWhereItIsWhenTheCarGoesOrTheSoldierDies) {
     } else {
       soldier->health->Hit(Vector3::zero(), 100.f);
     }
-    StepSeconds(4.f);
     if (c.carGoes) {
+      StepSeconds(4.f);
       ASSERT_TRUE(alive);
       EXPECT_EQ(soldier->state, EnemyState::None) << "left where it is";
       EXPECT_EQ(soldier->rBody.get(), nullptr);
     } else {
-      EXPECT_EQ(soldier->state, EnemyState::Dead);
-    }
-    EXPECT_FLOAT_EQ(j.car->health()->currentEnergy, energy) << "nothing torn off";
-    if (!c.carGoes) {
       StepSeconds(1.f);
+      ASSERT_TRUE(alive);
+      EXPECT_EQ(soldier->state, EnemyState::Dead);
+      StepSeconds(4.f);
       EXPECT_FALSE(alive) << "a rider killed on the car sinks away like any other corpse";
     }
+    EXPECT_FLOAT_EQ(j.car->health()->currentEnergy, energy) << "nothing torn off";
     Destroy(&j.car->gameObject());
     if (alive) Destroy(&alive->gameObject());
     Step();

@@ -10,16 +10,17 @@
 
 #include "app/Autopilot.h"
 #include "app/AutopilotFight.h"
+#include "enemies/EnemyBase.h"
+#include "enemies/HQ.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/DataDir.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/testing/ScratchDir.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
-#include "enemies/EnemyBase.h"
-#include "enemies/HQ.h"
 #include "equipment/ConstantMachineGun.h"
 #include "equipment/VehicleItemBase.h"
 #include "game/Lazy.h"
@@ -38,11 +39,7 @@ class FightTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Log::SetConsole(false);
-    const char* base = std::getenv("IH_TEST_TMP");
-    dir = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-          ("fight-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = ih::testing::ScratchDir("fight");
     DataDir::Set(dir.string());
     ASSERT_TRUE(Prefs::Open(dir.string()));
     Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");

@@ -12,6 +12,7 @@
 #include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/testing/ScratchDir.h"
 #include "engine/ui/Input.h"
 #include "game/CurrentGame.h"
 #include "game/Lazy.h"
@@ -26,12 +27,7 @@ class AutopilotMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Log::SetConsole(false);
-    const char* base = std::getenv("IH_TEST_TMP");
-    dir = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-          ("autopilot-menus-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = ih::testing::ScratchDir("autopilot-menus");
     DataDir::Set(dir.string());
     ASSERT_TRUE(Prefs::Open(dir.string()));
     Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");

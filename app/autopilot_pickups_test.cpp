@@ -21,6 +21,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/testing/ScratchDir.h"
 #include "engine/ui/Input.h"
 #include "game/CurrentGame.h"
 #include "game/Lazy.h"
@@ -36,12 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path TempDir(const std::string& name) {
-  const char* base = std::getenv("IH_TEST_TMP");
-  fs::path d = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-               ("autopilot-pickups-" + std::to_string(getpid()) + "-" + name);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
+  return ih::testing::ScratchDir("autopilot-pickups-" + std::string(name));
 }
 
 class PickupsPilotTest : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/testing/ScratchDir.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
 #include "equipment/AirStrikeSkill.h"
@@ -36,12 +37,7 @@ class SkillsPilotTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Log::SetConsole(std::getenv("IH_TEST_LOG") != nullptr);
-    const char* base = std::getenv("IH_TEST_TMP");
-    dir = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-          ("autopilot-skills-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = ih::testing::ScratchDir("autopilot-skills");
     DataDir::Set(dir.string());
     ASSERT_TRUE(Prefs::Open(dir.string()));
     Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");

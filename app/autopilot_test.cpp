@@ -19,6 +19,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/testing/ScratchDir.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
@@ -32,12 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path TempDir(const std::string& name) {
-  const char* base = std::getenv("IH_TEST_TMP");
-  fs::path d = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-               ("autopilot-" + std::to_string(getpid()) + "-" + name);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
+  return ih::testing::ScratchDir("autopilot-" + std::string(name));
 }
 
 class AutopilotTest : public ::testing::Test {

@@ -17,13 +17,14 @@
 #include "engine/core/World.h"
 #include "engine/math/Random.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/testing/ScratchDir.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/CurrentGame.h"
 #include "game/GameLibrary.h"
 #include "game/Lazy.h"
 #include "game/Level.h"
 #include "game/Loading.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
 #include "ui/GameHud.h"
 #include "vehicle/Health.h"
 #include "vehicle/Vehicle.h"
@@ -36,12 +37,7 @@ namespace fs = std::filesystem;
 constexpr const char* kConsentAnswered = "orvo-prepopup-accepted";
 
 fs::path TempDir(const std::string& name) {
-  const char* base = std::getenv("IH_TEST_TMP");
-  fs::path dir = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-                 ("enemies-content-" + std::to_string(getpid()) + "-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return ih::testing::ScratchDir("enemies-content-" + std::string(name));
 }
 
 // An int straight from the progress file, as an outside tool would read it; -1 when absent.

@@ -25,6 +25,7 @@
 #include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/testing/AllocCounter.h"
+#include "engine/testing/ScratchDir.h"
 #include "engine/tween/Tween.h"
 #include "equipment/AirStrikeSkill.h"
 #include "equipment/BullBar.h"
@@ -38,8 +39,8 @@
 #include "equipment/PlaceMineSkill.h"
 #include "equipment/ShieldSkill.h"
 #include "equipment/VehicleBoost.h"
-#include "equipment/WreckingBall.h"
 #include "equipment/Wrecker.h"
+#include "equipment/WreckingBall.h"
 #include "game/Lazy.h"
 #include "game/Level.h"
 #include "vehicle/Health.h"
@@ -63,15 +64,7 @@ class SkillsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Log::SetConsole(std::getenv("IH_TEST_LOG") != nullptr);
-    const char* base = std::getenv("IH_TEST_TMP");
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dir_ = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-           ("skills-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = ih::testing::ScratchDir("skills");
     DataDir::Set(dir_.string());
     ASSERT_TRUE(Prefs::Open(dir_.string()));
     Time::set_timeScale(1.f);

@@ -27,6 +27,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/testing/AllocCounter.h"
+#include "engine/testing/ScratchDir.h"
 #include "equipment/AirStrikeSkill.h"
 #include "equipment/Bullet.h"
 #include "equipment/ConstantMachineGun.h"
@@ -60,15 +61,7 @@ class WeaponsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Log::SetConsole(std::getenv("IH_TEST_LOG") != nullptr);
-    const char* base = std::getenv("IH_TEST_TMP");
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dir_ = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-           ("weapons-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = ih::testing::ScratchDir("weapons");
     DataDir::Set(dir_.string());
     ASSERT_TRUE(Prefs::Open(dir_.string()));
     Time::set_timeScale(1.f);

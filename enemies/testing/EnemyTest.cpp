@@ -10,6 +10,7 @@
 #include "engine/core/DataDir.h"
 #include "engine/math/Random.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/testing/ScratchDir.h"
 #include "engine/tween/Tween.h"
 
 namespace ih {
@@ -19,15 +20,7 @@ namespace fs = std::filesystem;
 void EnemyTest::SetUp() {
   // IH_TEST_LOG=1 shows the game's log lines while debugging a test.
   Log::SetConsole(std::getenv("IH_TEST_LOG") != nullptr);
-  const char* base = std::getenv("IH_TEST_TMP");
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  dir_ = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-         ("enemies-" + std::to_string(getpid()) + "-" + name);
-  fs::remove_all(dir_);
-  fs::create_directories(dir_);
+  dir_ = ih::testing::ScratchDir("enemies");
   DataDir::Set(dir_.string());
   ASSERT_TRUE(Prefs::Open(dir_.string()));
   Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "enemies/testdata");

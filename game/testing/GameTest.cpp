@@ -10,6 +10,7 @@
 #include "engine/device/Device.h"
 #include "engine/device/Haptics.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/testing/ScratchDir.h"
 #include "game/Lazy.h"
 #include "game/Tutorial.h"
 #include "ui/TopBarMenu.h"
@@ -20,15 +21,7 @@ namespace fs = std::filesystem;
 
 void GameTest::SetUp() {
   Log::SetConsole(false);
-  const char* base = std::getenv("IH_TEST_TMP");
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  dir_ = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-         ("game-" + std::to_string(getpid()) + "-" + name);
-  fs::remove_all(dir_);
-  fs::create_directories(dir_);
+  dir_ = ih::testing::ScratchDir("game");
   DataDir::Set(dir_.string());
   ASSERT_TRUE(Prefs::Open(dir_.string()));
   Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "game/testdata");

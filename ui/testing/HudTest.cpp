@@ -8,6 +8,7 @@
 
 #include "engine/core/DataDir.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/testing/ScratchDir.h"
 
 namespace ih {
 
@@ -15,12 +16,7 @@ namespace fs = std::filesystem;
 
 void HudTest::SetUp() {
   Log::SetConsole(false);
-  const char* base = std::getenv("IH_TEST_TMP");
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  dir_ = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-         ("ui-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "." + info->name());
-  fs::remove_all(dir_);
-  fs::create_directories(dir_);
+  dir_ = ih::testing::ScratchDir("ui");
   DataDir::Set(dir_.string());
   ASSERT_TRUE(Prefs::Open(dir_.string()));
   Time::set_timeScale(1.f);

@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Instantiate.h"
+#include "engine/testing/ScratchDir.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -25,8 +26,8 @@
 #include "vehicle/JoystickBase.h"
 #include "vehicle/JoystickSkillButton.h"
 #include "vehicle/PointerPressEvents.h"
-#include "vehicle/VehicleJoystick.h"
 #include "vehicle/Vehicle.h"
+#include "vehicle/VehicleJoystick.h"
 #include "vehicle/VehicleWheel.h"
 
 namespace ih {
@@ -35,15 +36,7 @@ namespace fs = std::filesystem;
 
 void VehicleTest::SetUp() {
   Log::SetConsole(false);
-  const char* base = std::getenv("IH_TEST_TMP");
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  dir_ = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-         ("vehicle-" + std::to_string(getpid()) + "-" + name);
-  fs::remove_all(dir_);
-  fs::create_directories(dir_);
+  dir_ = ih::testing::ScratchDir("vehicle");
   DataDir::Set(dir_.string());
   ASSERT_TRUE(Prefs::Open(dir_.string()));
   Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "vehicle/testdata");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/LevelFrames.h"
 #include "enemies/EnemyBase.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/DataDir.h"
@@ -101,47 +102,18 @@ class EnemyScene {
   bool ok_ = true;
 };
 
-double gBaselineNs = 0.0;
-
-// Mean wall time of one frame over `frames`, in nanoseconds.
-double TimeFrames(EnemyScene& scene, int frames) {
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) scene.Frame();
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / frames;
-}
-
-double Baseline() {
-  if (gBaselineNs <= 0.0) {
-    EnemyScene empty(0);
-    gBaselineNs = TimeFrames(empty, 600);
-  }
-  return gBaselineNs;
-}
-
 void BM_LevelFrame(benchmark::State& state) {
   const int enemies = static_cast<int>(state.range(0));
-  double baseline = enemies > 0 ? Baseline() : 0.0;
+  double baseline = enemies > 0 ? bench::LevelBaseline<EnemyScene>::Get() : 0.0;
   EnemyScene scene(enemies);
   if (!scene.ok()) {
     state.SkipWithError("the shipped level or enemy templates are missing");
     return;
   }
-  double total = 0.0;
-  int64_t frames = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    scene.Frame();
-    total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    ++frames;
-  }
-  double perFrame = frames ? total / double(frames) : 0.0;
-  if (enemies == 0) gBaselineNs = perFrame;
-  state.counters["frame_us"] = perFrame / 1000.0;
+  double perFrame = bench::MeanFrame(state, scene);
+  if (enemies == 0) bench::LevelBaseline<EnemyScene>::Set(perFrame);
+  bench::ReportFrame(state, perFrame, baseline, enemies, "per_enemy_us");
   state.counters["with_proxy"] = scene.living();
-  if (enemies > 0) {
-    state.counters["per_enemy_us"] = (perFrame - baseline) / enemies / 1000.0;
-    state.counters["x_baseline"] = perFrame / baseline;
-  }
 }
 BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

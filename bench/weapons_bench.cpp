@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/LevelFrames.h"
 #include "enemies/EnemyBase.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/DataDir.h"
@@ -128,47 +129,19 @@ class WeaponScene {
   bool ok_ = true;
 };
 
-double gBaselineNs = 0.0;
-
-double TimeFrames(WeaponScene& scene, int frames) {
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) scene.Frame();
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / frames;
-}
-
-double Baseline() {
-  if (gBaselineNs <= 0.0) {
-    WeaponScene none(0);
-    gBaselineNs = TimeFrames(none, 600);
-  }
-  return gBaselineNs;
-}
-
 void BM_BulletsOverEnemies(benchmark::State& state) {
   const int bullets = static_cast<int>(state.range(0));
-  double baseline = bullets > 0 ? Baseline() : 0.0;
+  double baseline = bullets > 0 ? bench::LevelBaseline<WeaponScene>::Get() : 0.0;
   WeaponScene scene(bullets);
   if (!scene.ok()) {
     state.SkipWithError("the shipped level, enemy or bullet templates are missing");
     return;
   }
-  double total = 0.0;
-  int64_t frames = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    scene.Frame();
-    total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    ++frames;
-  }
-  double perFrame = frames ? total / double(frames) : 0.0;
-  if (bullets == 0) gBaselineNs = perFrame;
-  state.counters["frame_us"] = perFrame / 1000.0;
+  double perFrame = bench::MeanFrame(state, scene);
+  if (bullets == 0) bench::LevelBaseline<WeaponScene>::Set(perFrame);
+  bench::ReportFrame(state, perFrame, baseline, bullets, "per_bullet_us");
   state.counters["in_flight"] = scene.inFlight();
   state.counters["enemies_alive"] = scene.living();
-  if (bullets > 0) {
-    state.counters["per_bullet_us"] = (perFrame - baseline) / bullets / 1000.0;
-    state.counters["x_baseline"] = perFrame / baseline;
-  }
 }
 BENCHMARK(BM_BulletsOverEnemies)->Arg(0)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

@@ -152,15 +152,31 @@ TEST_F(GameManagerTest, TutorialMakesNoLevelAndAlwaysDrivesTheFirstBody) {
   EXPECT_EQ(Lazy::playerVehicle->definition->name(), "Buggy");
 }
 
-TEST_F(GameManagerTest, BadIndicesAreReportedAndTheSceneRunsOn) {
-  CurrentGame::set_selectedLevel(9);
-  CurrentGame::set_selectedVehicleIndex(-2);
-  MakeScene();
-  Step(2);
-  EXPECT_FALSE(Lazy::level);
-  EXPECT_FALSE(Lazy::playerVehicle);
-  EXPECT_TRUE(log_->Contains("GameLibrary: no level at index 9 (levels has 2)"));
-  EXPECT_TRUE(log_->Contains("GameLibrary: no vehicle body at index -2 (vehicleBodyDefinitions has 2)"));
+TEST_F(GameManagerTest, SavedIndicesOutsideTheCatalogueFallBackToTheFirstLevelAndBody) {
+  struct Case {
+    int level, body;
+  } cases[] = {{9, -2}, {-1, 7}, {2, 2}};
+  (new GameObject("OrvoCore"))->AddComponent<OrvoCore>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.level << " " << c.body);
+    log_->Clear();
+    CurrentGame::set_selectedLevel(c.level);
+    CurrentGame::set_selectedVehicleIndex(c.body);
+    MakeScene();
+    Step(2);
+    ASSERT_TRUE(Lazy::level);
+    EXPECT_EQ(Lazy::level->gameObject().name(), "First(Clone)");
+    ASSERT_TRUE(Lazy::playerVehicle);
+    EXPECT_EQ(Lazy::playerVehicle->definition->name(), "Buggy");
+    EXPECT_TRUE(log_->Contains("Level_Started_1")) << "reported as the level it plays";
+    EXPECT_TRUE(log_->Contains(Str("Saved value 'selectedLevel' is ", c.level, ", outside 0..1; using 0")));
+    EXPECT_TRUE(
+        log_->Contains(Str("Saved value 'selectedVehicleIndex' is ", c.body, ", outside 0..1; using 0")));
+    EXPECT_FALSE(log_->Contains("GameLibrary: no"));
+    EXPECT_EQ(Prefs::GetInt("selectedLevel"), c.level) << "the saved value is left for the menu to replace";
+    for (Vehicle* v : FindObjectsOfType<Vehicle>()) DestroyImmediate(&v->gameObject());
+    for (Level* l : FindObjectsOfType<Level>()) DestroyImmediate(&l->gameObject());
+  }
 }
 
 TEST_F(GameManagerTest, CameraDistanceFollowsTheVehicleSpeed) {
@@ -195,7 +211,8 @@ TEST_F(GameManagerTest, GraphicsLevelsSetQualityShadowsAndBloom) {
   } cases[] = {{2, 1, ShadowQuality::All, true},
                {1, 1, ShadowQuality::HardOnly, false},
                {0, 0, ShadowQuality::Disable, false},
-               {7, 0, ShadowQuality::Disable, false},
+               // Saved levels outside 0..2 read as the nearest one.
+               {7, 1, ShadowQuality::All, true},
                {-1, 0, ShadowQuality::Disable, false}};
   GameManager* gm = MakeScene({.joystick = false});
   for (const Case& c : cases) {

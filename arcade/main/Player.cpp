@@ -40,7 +40,10 @@ void Player::set_permanetPosition(Vector3 value) {
   Prefs::SetRecord(kPositionKey, PlayerPositionSaveData{value.x, value.y, value.z});
 }
 
-void Player::Awake() { Lazy::player = this; }
+void Player::Awake() {
+  // A model waiting on a hidden object (the character creator's) is not the scene's player.
+  if (gameObject().activeInHierarchy()) Lazy::player = this;
+}
 
 void Player::Start() {
   animator = GetComponent<Animator>();

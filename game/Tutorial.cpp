@@ -95,6 +95,7 @@ Routine Tutorial::DriveThroughWayPointsCR() {
 }
 
 Routine Tutorial::ShowInfoCR(std::string message) {
+  Log::Info(Str("tutorial: ", message));
   RectTransform* banner = infoText ? infoText->rectTransform() : nullptr;
   if (!banner) co_return;
   Tweens::Kill(banner);

@@ -66,6 +66,8 @@ std::string F(float v) {
 
 }  // namespace
 
+bool AutopilotPressable(RectTransform* rt) { return Pressable(rt); }
+
 // ---- planner -----------------------------------------------------------------------------------------
 
 void AutopilotPlanner::Add(std::unique_ptr<AutopilotGoal> goal) {

@@ -155,6 +155,9 @@ class Autopilot : public WorldSystem {
   std::string lastLabel_;
 };
 
+// Whether a thumb can press `rt`: on screen, big enough to hit, and not covered by something else.
+bool AutopilotPressable(RectTransform* rt);
+
 // Adds the autopilot to the world with this goals.
 Autopilot* InstallAutopilot(World& world);
 

@@ -5,7 +5,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/Tutorial.h"
@@ -16,19 +15,6 @@
 namespace ih {
 
 namespace {
-
-// On screen, big enough for a thumb, and the top-most thing where the thumb would land.
-bool Pressable(RectTransform* rt) {
-  if (!rt || !rt->gameObject().activeInHierarchy()) return false;
-  EventSystem* events = EventSystem::current();
-  if (!events) return false;
-  Rect r = rt->ScreenRect();
-  if (r.width <= 4.f || r.height <= 4.f) return false;
-  static std::vector<RaycastResult> hits;  // reused: asked every frame
-  hits.clear();
-  events->RaycastAll({r.x + r.width * 0.5f, r.y + r.height * 0.5f}, hits);
-  return !hits.empty() && hits.front().gameObject && hits.front().gameObject->transform().IsChildOf(rt);
-}
 
 // A point ahead of the car that stays on the ground it is on.
 Vector3 SprintTarget(const Vehicle& car) {
@@ -55,7 +41,7 @@ bool TutorialGoal::Plan(const AutopilotView& view, AutopilotIntent& intent) {
   // The end: once the button has grown in, tap it.
   if (GameObject* button = lesson->letsPlayButton.get(); button && button->activeInHierarchy()) {
     auto* rt = dynamic_cast<RectTransform*>(&button->transform());
-    if (rt && rt->localScale().x > 0.99f && Pressable(rt)) {
+    if (rt && rt->localScale().x > 0.99f && AutopilotPressable(rt)) {
       intent.kind = AutopilotIntent::Kind::Tap;
       intent.button = rt;
       intent.label = "tutorial: the final button";
@@ -81,7 +67,7 @@ bool TutorialGoal::Plan(const AutopilotView& view, AutopilotIntent& intent) {
   RectTransform* turbo =
       view.controls->turboProgress ? dynamic_cast<RectTransform*>(view.controls->turboProgress->transform().parent())
                                    : nullptr;
-  if (view.controls->buttons && view.controls->buttons->activeInHierarchy() && Pressable(turbo)) {
+  if (view.controls->buttons && view.controls->buttons->activeInHierarchy() && AutopilotPressable(turbo)) {
     intent.kind = AutopilotIntent::Kind::Drive;
     intent.target = SprintTarget(*view.car);
     intent.holdTurbo = true;

@@ -22,6 +22,7 @@
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/DataDir.h"
@@ -434,6 +435,7 @@ class Store {
   int backoff_ = 0;         // frames between tries after the last failure
   int wait_ = 0;            // frames left before the next try
   int lockFd_ = -1;
+  bool lockWarned_ = false;
   bool heldElsewhere_ = false;
   long otherPid_ = 0;
 
@@ -467,7 +469,7 @@ Store::Lock Store::TakeLock() {
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     // Where the folder cannot be written no other process can write the store either.
-    if (errno != EACCES && errno != EROFS && errno != ENOENT)
+    if (errno != EACCES && errno != EROFS && errno != ENOENT && !std::exchange(lockWarned_, true))
       Log::Warning(Str("The preferences lock '", file, "' cannot be opened (", SysError(errno),
                        "); another running game could write the same store"));
     return Lock::None;
@@ -482,8 +484,9 @@ Store::Lock Store::TakeLock() {
       return Lock::HeldElsewhere;
     }
     ::close(fd);
-    Log::Warning(Str("The preferences lock '", file, "' cannot be taken (", SysError(e),
-                     "); another running game could write the same store"));
+    if (!std::exchange(lockWarned_, true))
+      Log::Warning(Str("The preferences lock '", file, "' cannot be taken (", SysError(e),
+                       "); another running game could write the same store"));
     return Lock::None;
   }
   if (canWrite) {
@@ -528,6 +531,18 @@ Attempt Store::OpenWritable(Contents& out, bool& readOnly, bool quiet) {
   Configure(db);
   a = ReadStore(db, path_, true, quiet, out);
   readOnly = sqlite3_db_readonly(db, "main") == 1;
+  if (a.outcome == Outcome::Ok && !readOnly) {
+    // Some companions let SQLite read but not write (a directory as the -shm): a write lock shows it.
+    rc = Exec(db, "BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
+      a = Attempt{Outcome::Unavailable, std::string("taking the write lock: ") + sqlite3_errmsg(db),
+                  sqlite3_extended_errcode(db), sqlite3_system_errno(db)};
+      if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+      sqlite3_close_v2(db);
+      return a;
+    }
+  }
   if (a.outcome == Outcome::Ok && !readOnly) {
     TrustAsGood(db);
     db_ = db;
@@ -584,6 +599,12 @@ bool Store::ReadWithoutWriting(Contents& out, Attempt& last) {
 }
 
 std::string Store::WhyUnwritable(const Attempt& a, const std::string& otherwise) const {
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string companion = path_ + suffix;
+    std::error_code ec;
+    if (Exists(companion) && !fs::is_regular_file(companion, ec))
+      return Str("'", fs::path(companion).filename().string(), "' beside the save file is not a file");
+  }
   // SQLite often reports only the file it could not open; the folder and the disk say why.
   for (const std::string* p : {&path_, &dir_}) {
     if (::access(p->c_str(), W_OK) == 0) continue;
@@ -662,13 +683,6 @@ bool Store::OpenAt(const std::string& dirIn) {
                "it is left as it is; preferences are kept in memory only");
     return false;
   }
-  std::string companionProblem;
-  for (const char* suffix : {"-wal", "-shm"}) {
-    const std::string companion = path_ + suffix;
-    if (Exists(companion) && !fs::is_regular_file(companion, ec))
-      companionProblem = Str("'", fs::path(companion).filename().string(), "' beside the save file is not a file");
-  }
-
   Contents c;
   bool readOnly = false;
   if (first.outcome == Outcome::Ok) first = OpenWritable(c, readOnly, false);
@@ -691,13 +705,18 @@ bool Store::OpenAt(const std::string& dirIn) {
     if (!aside.empty()) {
       Log::Error(Str("The preferences store '", path_, "' holds ", first.detail, ", which the game never makes; moved it to '",
                      aside, "' and started a fresh one with its ", salvaged.values.size(), " values"));
-      c = Contents();
-      first = OpenWritable(c, readOnly, false);
-      if (first.outcome == Outcome::Ok) {
-        salvaged.foreign.clear();
-        c = std::move(salvaged);
-        for (const auto& [key, value] : c.values) dirty_.insert(key);
+      Contents fresh;
+      first = OpenWritable(fresh, readOnly, false);
+      salvaged.foreign.clear();
+      c = std::move(salvaged);
+      if (first.outcome != Outcome::Ok || !db_) {
+        DropConnection();
+        Adopt(std::move(c));
+        StopSaving("a fresh save file cannot be made", false,
+                   Str(first.detail, "; the values of the one moved aside are kept in memory only"));
+        return false;
       }
+      for (const auto& [key, value] : c.values) dirty_.insert(key);
     } else {
       Adopt(std::move(salvaged));
       StopSaving("the save file holds objects the game never makes and cannot be replaced", false,
@@ -728,7 +747,7 @@ bool Store::OpenAt(const std::string& dirIn) {
     Attempt how;
     if (ReadWithoutWriting(r, how)) {
       Adopt(std::move(r));
-      std::string why = !companionProblem.empty() ? companionProblem : WhyUnwritable(first, first.detail);
+      std::string why = WhyUnwritable(first, first.detail);
       StopSaving(why, how.outcome == Outcome::Ok,
                  Str(first.detail, "; its values are read and it is left as it is"));
       return false;
@@ -811,6 +830,7 @@ void Store::Close() {
   retry_ = false;
   backoff_ = wait_ = 0;
   heldElsewhere_ = false;
+  lockWarned_ = false;
   otherPid_ = 0;
 }
 

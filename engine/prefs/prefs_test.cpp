@@ -168,6 +168,8 @@ class PrefsTest : public ::testing::Test {
     Prefs::Close();
     ASSERT_TRUE(Prefs::Open(dir_.string()));
   }
+  // An empty folder again, with the store closed; with `save`, a save as the game leaves it in it.
+  void StartOver(bool save);
 
   fs::path dir_;
 };
@@ -489,9 +491,7 @@ TEST_F(PrefsTest, DamagedStoreIsMovedAsideAndAFreshOneStarts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Prefs::Close();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    StartOver(false);
     c.make(file());
     const std::string original = ReadFile(file());
 
@@ -700,6 +700,13 @@ void MakeSave(const fs::path& dir) {
   Prefs::Close();
 }
 
+void PrefsTest::StartOver(bool save) {
+  Prefs::Close();
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+  if (save) MakeSave(dir_);
+}
+
 void SetByte(const fs::path& f, size_t offset, unsigned char value) {
   std::string bytes = ReadFile(f);
   ASSERT_GT(bytes.size(), offset);
@@ -731,14 +738,15 @@ TEST_F(PrefsTest, AStoreThatCannotBeWrittenIsReadKeptAndWrittenOnceItCanBe) {
       {"a directory as its WAL", [](const fs::path& dir, FaultyDisk&) { fs::create_directory(dir / "prefs.sqlite3-wal"); },
        [](const fs::path& dir, FaultyDisk&) { fs::remove(dir / "prefs.sqlite3-wal"); },
        "'prefs.sqlite3-wal' beside the save file is not a file"},
+      // SQLite reads through a -shm it cannot use, but does not write.
+      {"a directory as its WAL index", [](const fs::path& dir, FaultyDisk&) { fs::create_directory(dir / "prefs.sqlite3-shm"); },
+       [](const fs::path& dir, FaultyDisk&) { fs::remove(dir / "prefs.sqlite3-shm"); },
+       "'prefs.sqlite3-shm' beside the save file is not a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Prefs::Close();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    StartOver(true);
     FaultyDisk disk(dir_);
-    MakeSave(dir_);
     c.make(dir_, disk);
     const std::string original = ReadFile(file());
 
@@ -835,10 +843,7 @@ TEST_F(PrefsTest, ObjectsTheGameNeverMakesAreNeverRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Prefs::Close();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    MakeSave(dir_);
+    StartOver(true);
     RawExec(file().string(), c.sql);
     const std::string original = ReadFile(file());
 
@@ -1001,10 +1006,7 @@ TEST_F(PrefsTest, WarmFramesAllocateNothingWhateverTheStoreCanDo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Prefs::Close();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    MakeSave(dir_);
+    StartOver(true);
     FaultyDisk disk(dir_);
     disk.Set(c.fault);
     std::optional<OtherGame> other;

@@ -59,7 +59,8 @@ void CurrentGame::set_vibrate(bool value) {
   SetBool(kVibrateKey, value);
 }
 
-int CurrentGame::GraphicsDetailLevel() { return PrefsRange::GetInt(kGraphicsDetailLevelKey, 2, 0, 2); }
+// Any level but 1 and 2 means low, so an odd stored value reads as 0 rather than the nearest end.
+int CurrentGame::GraphicsDetailLevel() { return PrefsRange::GetIndex(kGraphicsDetailLevelKey, 2, 3); }
 void CurrentGame::set_GraphicsDetailLevel(int value) { Prefs::SetInt(kGraphicsDetailLevelKey, value); }
 
 bool CurrentGame::BatterySave() { return GetBool(kBatterySaveKey, false); }

@@ -218,8 +218,8 @@ TEST_F(GameManagerTest, GraphicsLevelsSetQualityShadowsAndBloom) {
   } cases[] = {{2, 1, ShadowQuality::All, true},
                {1, 1, ShadowQuality::HardOnly, false},
                {0, 0, ShadowQuality::Disable, false},
-               // Saved levels outside 0..2 read as the nearest one.
-               {7, 1, ShadowQuality::All, true},
+               // Saved levels outside 0..2 read as low.
+               {7, 0, ShadowQuality::Disable, false},
                {-1, 0, ShadowQuality::Disable, false}};
   GameManager* gm = MakeScene({.joystick = false});
   for (const Case& c : cases) {

@@ -66,7 +66,7 @@ TEST_F(ProgressTest, StoredValuesOutsideTheirRangeReadCorrectedWithAWarningNamin
       {"selectedLevel", 2, 0, CurrentGame::selectedLevel},  // outside the catalogue: its first level
       {"selectedLevel", -1, 0, CurrentGame::selectedLevel},
       {"selectedVehicleIndex", 7, 0, CurrentGame::selectedVehicleIndex},
-      {"GraphicsDetailLevel", 7, 2, CurrentGame::GraphicsDetailLevel},
+      {"GraphicsDetailLevel", 7, 0, CurrentGame::GraphicsDetailLevel},  // any odd level means low
       {"GraphicsDetailLevel", -1, 0, CurrentGame::GraphicsDetailLevel},
   };
   for (const Case& c : cases) {

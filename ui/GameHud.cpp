@@ -13,6 +13,7 @@
 #include "game/GameManager.h"
 #include "game/Lazy.h"
 #include "services/OrvoCore.h"
+#include "ui/SettingsPopup.h"
 
 namespace ih {
 
@@ -100,10 +101,7 @@ void GameHud::GameOver(bool _forWin) {
   }
 }
 
-void GameHud::OnSettingsClick() {
-  // The settings popup comes with the menus.
-  Log::Warning("GameHud: there is no settings popup in this build yet");
-}
+void GameHud::OnSettingsClick() { SettingsPopup::show(); }
 
 void GameHud::OnBackToMenuClick() {
   Time::set_timeScale(1.f);

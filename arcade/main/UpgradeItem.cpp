@@ -1,6 +1,6 @@
 #include "arcade/main/UpgradeItem.h"
 
-#include "arcade/base/BuildingBase.h"
+#include "arcade/main/Shop.h"
 #include "arcade/base/OrvoConfigurableAttribute.h"
 #include "arcade/main/Upgrader.h"
 #include "engine/core/Log.h"
@@ -63,7 +63,7 @@ int MethodItemConfig::Execute(GameObject* shopRoot, const UpgradeItem& upgradeIt
 void UpgradeItem::SetStorageKey(Upgrader* _ownerUpgrader) {
   ownerUpgrader = _ownerUpgrader;
   if (onlyInShop && _ownerUpgrader) {
-    BuildingBase* shop = _ownerUpgrader->ownerShop.get();
+    Shop* shop = _ownerUpgrader->ownerShop.get();
     if (shop) {
       storageKey = shop->storageKey() + "_" + _ownerUpgrader->gameObject().name() + "_" + id;
     } else {

@@ -1,6 +1,6 @@
 #include "arcade/main/Upgrader.h"
 
-#include "arcade/base/BuildingBase.h"
+#include "arcade/main/Shop.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace ih {
@@ -11,7 +11,7 @@ void Upgrader::Start() { StartCoroutine(StartCR()); }
 
 Routine Upgrader::StartCR() {
   co_await Wait::EndOfFrame();
-  ownerShop = GetComponentInParent<BuildingBase>(true);
+  ownerShop = GetComponentInParent<Shop>(true);
   for (UpgradeItem& upgrade : upgrades) upgrade.SetStorageKey(this);
   ready_ = true;
 }

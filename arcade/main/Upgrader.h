@@ -8,12 +8,12 @@
 
 namespace ih {
 
-class BuildingBase;
+class Shop;
 
 class Upgrader : public Behaviour {
  public:
   std::vector<UpgradeItem> upgrades;
-  Ref<BuildingBase> ownerShop;
+  Ref<Shop> ownerShop;  // the nearest Shop above
 
   void Start() override;
   // Whether the first frame's set-up has run (before it, upgrades have no key).

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "arcade/base/BuildingBase.h"
+#include "arcade/main/Shop.h"
 #include "arcade/base/OrvoConfigurableAttribute.h"
 #include "arcade/base/testing/ArcadeTest.h"
 #include "arcade/main/UpgradePopupInteractor.h"
@@ -102,9 +102,9 @@ class UpgradeTest : public ArcadeTest {
     UpgradesPopup::instance = nullptr;
   }
   // A shop building named `shop` with a Workshop and an upgrader named Board.
-  Upgrader* Shop(const std::string& shop, UpgradeItem upgrade, Workshop** workshop = nullptr) {
+  Upgrader* MakeShop(const std::string& shop, UpgradeItem upgrade, Workshop** workshop = nullptr) {
     GameObject* root = GameObject::Create(shop);
-    root->AddComponent<BuildingBase>();
+    root->AddComponent<Shop>();
     auto* w = GameObject::Create("Workshop", &root->transform())->AddComponent<Workshop>();
     if (workshop) *workshop = w;
     auto* upgrader = GameObject::Create("Board", &root->transform())->AddComponent<Upgrader>();
@@ -123,7 +123,7 @@ class UpgradeTest : public ArcadeTest {
 
 TEST_F(UpgradeTest, ARowShowsBuyableFreeOrFullyUpgradedForTheNextLevel) {
   Upgrader* upgrader =
-      Shop("Bakery", Workers(true, {Level(100, 150, "+1 worker"), Level(0, -1, "gift"), Level(50, -1, "+1 more")}));
+      MakeShop("Bakery", Workers(true, {Level(100, 150, "+1 worker"), Level(0, -1, "gift"), Level(50, -1, "+1 more")}));
   StepSeconds(0.1f);
   UpgradesPopup* popup = OpenPopup(upgrader);
   ASSERT_NE(popup, nullptr);
@@ -167,7 +167,7 @@ TEST_F(UpgradeTest, ARowShowsBuyableFreeOrFullyUpgradedForTheNextLevel) {
 
 TEST_F(UpgradeTest, BuyingTakesThePriceRaisesTheLevelAndAppliesTheEffect) {
   Workshop* workshop = nullptr;
-  Upgrader* upgrader = Shop("Bakery", Workers(true, {Level(100), Level(0), Level(250, 300)}), &workshop);
+  Upgrader* upgrader = MakeShop("Bakery", Workers(true, {Level(100), Level(0), Level(250, 300)}), &workshop);
   StepSeconds(0.1f);
   UpgradeItem& upgrade = upgrader->upgrades[0];
   EXPECT_EQ(upgrade.storageKey, "Bakery_Board_workers");
@@ -205,7 +205,7 @@ TEST_F(UpgradeTest, BuyingTakesThePriceRaisesTheLevelAndAppliesTheEffect) {
 TEST_F(UpgradeTest, ABoughtLevelIsAppliedAgainOnceWhenTheShopStarts) {
   Prefs::SetInt("Bakery_Board_workers_upgrade_level", 2);
   Workshop* workshop = nullptr;
-  Shop("Bakery", Workers(true, {Level(10), Level(20), Level(30)}), &workshop);
+  MakeShop("Bakery", Workers(true, {Level(10), Level(20), Level(30)}), &workshop);
   auto* elsewhere = GameObject::Create("Workshop")->AddComponent<Workshop>();
   Step();
   EXPECT_EQ(workshop->levels, (std::vector<int>{2})) << "at the end of the first frame";
@@ -216,8 +216,8 @@ TEST_F(UpgradeTest, ABoughtLevelIsAppliedAgainOnceWhenTheShopStarts) {
 
 TEST_F(UpgradeTest, ASharedUpgradeKeepsOneLevelForEveryShopAndReachesTheWholeScene) {
   Workshop *bakery = nullptr, *farm = nullptr;
-  Upgrader* a = Shop("Bakery", Workers(false, {Level(10), Level(10)}), &bakery);
-  Upgrader* b = Shop("Farm", Workers(false, {Level(10), Level(10)}), &farm);
+  Upgrader* a = MakeShop("Bakery", Workers(false, {Level(10), Level(10)}), &bakery);
+  Upgrader* b = MakeShop("Farm", Workers(false, {Level(10), Level(10)}), &farm);
   auto* plain = GameObject::Create("Workshop")->AddComponent<PlainWorkshop>();
   auto* hidden = GameObject::Create("Workshop")->AddComponent<Workshop>();
   hidden->gameObject().SetActive(false);
@@ -240,7 +240,7 @@ TEST_F(UpgradeTest, ASharedUpgradeKeepsOneLevelForEveryShopAndReachesTheWholeSce
 }
 
 TEST_F(UpgradeTest, ThePadOpensOnePopupWhileThePlayerIsOnItAndSlidesItAway) {
-  Upgrader* upgrader = Shop("Bakery", Workers(true, {Level(10)}));
+  Upgrader* upgrader = MakeShop("Bakery", Workers(true, {Level(10)}));
   if (!Resources::Load<GameObject>("test/UpgradesPopup"))
     AssetStore::Current().LoadFromText("test/UpgradesPopup", kPopup, "UpgradesPopup.json");
   GameObject* padGo = GameObject::Create("UpgradePad", &upgrader->transform());
@@ -276,7 +276,7 @@ TEST_F(UpgradeTest, ThePadOpensOnePopupWhileThePlayerIsOnItAndSlidesItAway) {
 }
 
 TEST_F(UpgradeTest, APathWithoutAPopupIsAnErrorAndNothingOpens) {
-  Upgrader* upgrader = Shop("Bakery", Workers(true, {Level(10)}));
+  Upgrader* upgrader = MakeShop("Bakery", Workers(true, {Level(10)}));
   StepSeconds(0.1f);
   EXPECT_EQ(UpgradesPopup::Show(upgrader, "test/Nothing"), nullptr);
   EXPECT_FALSE(UpgradesPopup::instance);

@@ -215,6 +215,13 @@ void CustomizeVehicle::Refresh() {
               mounted = d.Item();
               break;
             }
+        // Else the first item, passing over any the body holds in another slot (its entry is greyed).
+        if (!mounted)
+          for (const Ref<VehicleItemDefinitionBase>& i : def->items)
+            if (i && !(selectedVehicle && selectedVehicle->vehicleData.HasItem(slot, i.get()))) {
+              mounted = i.get();
+              break;
+            }
         if (!mounted && !def->items.empty()) mounted = def->items.front().get();
         if (mounted) OnVehicleSlotSelectAction(mounted);
       });

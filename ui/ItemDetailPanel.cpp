@@ -168,7 +168,8 @@ void ItemDetailPanel::Redraw(VehicleItemDefinitionBase* _defRef, bool _keepPrope
       const VehicleSlotsDefinition* slotDef = screen ? screen->SlotDefinition(slot) : nullptr;
       Show(unequipButton, !body && (!slotDef || !slotDef->defaultItem));
     } else {
-      Show(equipButton, !body);
+      // An item is mounted in one slot at a time: one held in another slot is not offered here.
+      Show(equipButton, !body && !(vehicle && vehicle->vehicleData.HasItem(slot, def)));
     }
     if (def->CanUpgrade()) {
       upgradePrice = def->UpgradePrice();

@@ -62,7 +62,8 @@ void VehicleSlotItem::OnRemoveItemClick() {
   CustomizeVehicle* o = owner();
   if (!o) return;
   ItemDetailPanel* panel = o->itemDetailPanel.get();
-  if (panel && panel->defRef && panel->defRef->slotType == slotType) {
+  // The panel's Unequip empties the screen's current slot, so it stands in only for that slot's button.
+  if (panel && panel->defRef && o->currentVehicleSlotType == slotType) {
     panel->OnUnequipClick();
     return;
   }

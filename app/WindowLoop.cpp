@@ -133,7 +133,7 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
       renderer = MakeRenderer(*window, error);
       if (!renderer) {
         Log::Error(Str("the renderer could not be rebuilt: ", error));
-        result.exitCode = 1;
+        result.exitCode = kExitNoPicture;
         break;
       }
       if (render)
@@ -155,7 +155,7 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
         Log::Info(Str("screenshot: ", cl.screenshot));
       } else {
         Log::Error(Str("screenshot failed: ", error));
-        result.exitCode = 1;
+        result.exitCode = kExitNoPicture;
       }
     }
     window->SwapBuffers();

@@ -5,6 +5,8 @@
 #include "engine/prefs/Prefs.h"
 #include "game/GameLibrary.h"
 #include "game/VehicleItemDefinition.h"
+#include "game/Lazy.h"
+#include "ui/MainHud.h"
 #include "ui/TopBarMenu.h"
 
 namespace ih {
@@ -19,6 +21,8 @@ int CurrentGame::money() { return Prefs::GetInt(kMoneyKey, 100); }
 void CurrentGame::set_money(int value) {
   Prefs::SetInt(kMoneyKey, value);
   if (TopBarMenu::Instance) TopBarMenu::Instance->SetGoldText(value);
+  // The town's counter follows the purse as it is paid and collected.
+  if (Lazy::mainHud) Lazy::mainHud->SetMoneyText(value);
 }
 
 int CurrentGame::diamond() { return Prefs::GetInt(kDiamondKey, 10); }

@@ -66,6 +66,13 @@ void GameHud::VignetteColor(Color _color, float _duration) {
 
 void GameHud::GameOver(bool _forWin) {
   int level = CurrentGame::selectedLevel();
+  if (hasResult_) {
+    Log::Info(Str("level ", level + 1, ": already ", won_ ? "won" : "lost", ", the later ",
+                  _forWin ? "win" : "loss", " is ignored"));
+    return;
+  }
+  hasResult_ = true;
+  won_ = _forWin;
   if (_forWin) CurrentGame::set_unlockedLevel(std::max(CurrentGame::unlockedLevel(), level + 1));
   Log::Info(Str("level ", level + 1, _forWin ? ": won" : ": lost"));
 

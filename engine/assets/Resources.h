@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,15 @@ class AssetStore : public WorldSystem {
   // Loads every asset under the assets folder; returns one message per broken file.
   std::vector<std::string> ValidateAll();
   void Clear();
+  // A point in the store's history, and a way back to it: everything loaded after the mark (and
+  // whatever failed loads left behind) is dropped, what was loaded before stays cached. Tools that
+  // load throwaway files into a warm store use it. Live copies of dropped templates must be gone.
+  struct Mark {
+    size_t owned = 0;
+    std::set<std::string> paths;
+  };
+  Mark MarkNow() const;
+  void ForgetSince(const Mark& mark);
 
  private:
   struct Pending;

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/Autopilot.h"
+#include "arcade/base/ProductAllocaterBase.h"
 #include "arcade/base/ProductContainerBase.h"
+#include "arcade/main/ShelfSequencer.h"
 #include "arcade/main/Player.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/DataDir.h"
@@ -91,6 +93,14 @@ TEST_F(AutopilotArcadeTest, FetchesApplesFromTheTreeToTheShelfByTheStickAndTheNe
   ASSERT_TRUE(Lazy::player);
   EXPECT_LT(Vector3::Distance(Lazy::player->transform().position(), left), 0.01f) << "where it was left";
   EXPECT_EQ(Lazy::player->GetComponent<ProductContainerBase>()->productCount(), carried);
+}
+
+TEST_F(AutopilotArcadeTest, TheTownsDesignerOverridesTuneItsPlacesAsTheyAreMade) {
+  world->Tick(1.f / 60.f);
+  GameObject* tree = world->Find("Town/AppleTree");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->GetComponent<ProductAllocaterBase>()->supplyDuration, 0.35f) << "0.45 in the template";
+  EXPECT_EQ(Shelf()->GetComponent<ShelfSequencer>()->jumpHeight, 0.9f) << "0.6 in the template";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/math/Random.h"
+#include "engine/prefs/Prefs.h"
 #include "game/Loading.h"
 
 namespace fs = std::filesystem;
@@ -71,8 +72,9 @@ bool ScreenshotPathUsable(const std::string& file, std::string& error) {
   return false;
 }
 
-int Interrupted(uint64_t frames) {
-  Log::Info(Str("interrupted after ", frames, " frames"));
+// Stopped before the asset check was over: nothing ran, and nothing can be said of the assets.
+int InterruptedEarly() {
+  Log::Info("interrupted during the asset check");
   return kExitInterrupted;
 }
 
@@ -84,7 +86,7 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
   if (cl.validateAssets) {
     World world;
     bool good = AssetsAreGood(stop);
-    if (stop) return Interrupted(0);
+    if (stop) return InterruptedEarly();
     if (!good) return kExitBadData;
     Log::Info(Str("assets OK: ", Resources::Root().generic_string()));
     return kExitClean;
@@ -106,6 +108,16 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
     }
   }
 
+  // The save is opened before anything runs: a second game on one data directory stops here, and a
+  // save that cannot be written is said before the first frame.
+  Prefs::Open(DataDir::Path());
+  if (Prefs::heldByAnotherProcess()) {
+    Log::Error(Str("another game is running with the data directory '", DataDir::Resolve(),
+                   "'; quit it first, or give this one another --data-dir"));
+    Prefs::Close();
+    return kExitDataDirInUse;
+  }
+
   uint64_t seed = cl.seed ? *cl.seed : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   Random::InitState(seed);
   // The shuffle keeps a generator of its own; seeding it too makes the logged seed replay the run.
@@ -117,7 +129,7 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
     World world;
     // Bad data stops the run before anything starts, naming the file and the field.
     bool good = AssetsAreGood(stop);
-    if (stop) return Interrupted(0);
+    if (stop) return InterruptedEarly();
     if (!good) return kExitBadData;
     world.AddSceneLoadedListener([](const std::string& name) { Log::Info(Str("scene: ", name)); });
     if (cl.autoplay) InstallAutopilot(world);
@@ -158,7 +170,9 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
     }
     world.SendApplicationQuit();
     Log::Info(Str("quit after ", frames, " frames (", clock, " s)"));
-    if (stop && exitCode == kExitClean) exitCode = Interrupted(frames);
+    if (!Prefs::savingProblem().empty()) Log::Error(Prefs::savingProblem());
+    // Stopped between frames, with the last one committed: a clean quit.
+    if (stop) Log::Info(Str("interrupted after ", frames, " frames"));
   }
   return exitCode;
 }

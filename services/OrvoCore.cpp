@@ -1,10 +1,14 @@
 #include "services/OrvoCore.h"
 
+#include <cfloat>
 #include <charconv>
+#include <climits>
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/prefs/PrefsRange.h"
 #include "engine/reflect/Instantiate.h"
 #include "services/DummyManagers.h"
 #include "services/ServiceText.h"
@@ -45,14 +49,14 @@ IRemoteConfigManager* OrvoCore::RemoteConfigManager() {
 
 // ---- session values -----------------------------------------------------------------------------------
 
-int OrvoCore::SessionCount() const { return Prefs::GetInt(kSessionCountKey, 0); }
+int OrvoCore::SessionCount() const { return PrefsRange::GetInt(kSessionCountKey, 0, 0, INT_MAX); }
 
 float OrvoCore::CurrentSessionTime() const {
   // In double first: a float count of nanoseconds would be off in the sixth digit.
   return static_cast<float>(std::chrono::duration<double>(ServiceClock::Now() - _sessionStartTime).count());
 }
 
-float OrvoCore::SavedSessionTime() const { return Prefs::GetFloat(kSessionTimeKey, 0.f); }
+float OrvoCore::SavedSessionTime() const { return PrefsRange::GetFloat(kSessionTimeKey, 0.f, 0.f, FLT_MAX); }
 void OrvoCore::set_SavedSessionTime(float seconds) { Prefs::SetFloat(kSessionTimeKey, seconds); }
 float OrvoCore::TotalPlayTime() const { return SavedSessionTime() + CurrentSessionTime(); }
 
@@ -80,7 +84,8 @@ void OrvoCore::Awake() {
   _sessionStartTime = ServiceClock::Now();
   int count = SessionCount();
   if (count == 0) _isFirstSession = true;
-  Prefs::SetInt(kSessionCountKey, count + 1);
+  count = Mathf::SaturatingAdd(count, 1);
+  Prefs::SetInt(kSessionCountKey, count);
 
   _appConfiguration = Resources::Load<OrvoAppConfiguration>(OrvoAppConfiguration::kResourcePath);
   if (!_appConfiguration)
@@ -104,7 +109,7 @@ void OrvoCore::Awake() {
   else
     _remoteConfigManager->Initialized().Add([this] { ReportABTest(); });
 
-  LogEvent("NewSession", OrvoEventParameters{{"sessionCount", std::to_string(count + 1)},
+  LogEvent("NewSession", OrvoEventParameters{{"sessionCount", std::to_string(count)},
                                              {"sessionTime", ServiceText::DeviceNumber(TotalPlayTime())}});
   ReportRetention();
 }

@@ -761,4 +761,26 @@ std::vector<std::string> AssetStore::ValidateAll(const std::vector<std::string>&
   return problems;
 }
 
+AssetStore::Mark AssetStore::MarkNow() const {
+  Mark m;
+  m.owned = owned_.size();
+  m.wakeCopies = wakeCopies_.size();
+  for (const auto& entry : cache_) m.paths.insert(m.paths.end(), entry.first);
+  return m;
+}
+
+void AssetStore::ForgetSince(const Mark& mark) {
+  std::erase_if(cache_, [&](const auto& entry) { return !mark.paths.count(entry.first); });
+  std::erase_if(sceneTemplates_, [&](const auto& entry) { return !mark.paths.count(entry.first); });
+  // Newest first, as Clear does: a later asset may point into an earlier one.
+  for (size_t i = owned_.size(); i-- > mark.owned;) {
+    if (owned_[i].second)
+      DeleteTree(static_cast<GameObject*>(owned_[i].first));
+    else
+      delete owned_[i].first;
+  }
+  if (owned_.size() > mark.owned) owned_.resize(mark.owned);
+  if (wakeCopies_.size() > mark.wakeCopies) wakeCopies_.resize(mark.wakeCopies);
+}
+
 }  // namespace ih

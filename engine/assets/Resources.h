@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,16 @@ class AssetStore : public WorldSystem {
   // is not being loaded or is already usable (a template is, as soon as its objects exist).
   std::string LoadingChain(const std::string& path) const;
   void Clear();
+  // A point in the store's history, and a way back to it: everything loaded after the mark (and
+  // whatever failed loads left behind) is dropped, what was loaded before stays cached. Tools that
+  // load throwaway files into a warm store use it. Live copies of dropped templates must be gone.
+  struct Mark {
+    size_t owned = 0;
+    size_t wakeCopies = 0;
+    std::set<std::string> paths;
+  };
+  Mark MarkNow() const;
+  void ForgetSince(const Mark& mark);
 
   // A field that copies a template when its object wakes up (FieldInfo::copiedOnWake).
   struct WakeCopy {

@@ -26,15 +26,13 @@ const char* CommandLine::Usage() {
          "                       needs the window, and FILE's folder must be writable\n"
          "  --validate-assets    check every asset under the assets folder and exit\n"
          "exit codes:\n"
-         "  0  clean run: its seconds are over, the game quit, or it was interrupted (SIGINT or\n"
-         "     SIGTERM) between frames, with the progress saved\n"
+         "  0  clean run (its seconds are over, or the game quit)\n"
          "  1  stopped on an unexpected error (the message says what)\n"
          "  2  bad arguments\n"
          "  3  bad data: a required asset is missing, or an asset cannot be read or is broken\n"
-         "  4  another game is running with the same data directory\n"
-         "  5  no window or screenshot: no display or renderer for --screenshot, or the PNG not written\n"
-         "  6  interrupted before the asset check was done, or in a frame that did not end within\n"
-         "     2 s (progress is saved as of the last whole frame)\n";
+         "  4  no window or screenshot: no display or renderer for --screenshot, or the PNG not written\n"
+         "  5  interrupted (SIGINT or SIGTERM); progress up to the last whole frame is saved\n"
+         "  6  another game is running with the same data directory\n";
 }
 
 namespace {

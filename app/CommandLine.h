@@ -33,9 +33,9 @@ enum ExitCode : int {
   kExitUnexpected = 1,
   kExitBadArguments = 2,
   kExitBadData = 3,
-  kExitDataDirInUse = 4,
-  kExitNoPicture = 5,
-  kExitInterrupted = 6,
+  kExitNoPicture = 4,
+  kExitInterrupted = 5,
+  kExitDataDirBusy = 6,
 };
 
 // Parses argv; on a bad argument returns nothing and sets `error`.

@@ -1,9 +1,8 @@
 #pragma once
 // Interrupts (SIGINT, SIGTERM) end a run at the next frame boundary, where the frame's progress has been
-// committed: a clean quit. A frame or a load that does not reach that boundary within the grace time is
-// not waited for: the process ends at once with the interrupted exit code, its saves as of the last
-// whole frame (each frame's commit is a finished transaction on disk). A second interrupt ends it at
-// once too.
+// committed. A frame or a load that does not reach that boundary within the grace time is not waited
+// for: the process ends at once with the interrupted exit code, its saves as of the last whole frame
+// (each frame's commit is a finished transaction on disk). A second interrupt ends it at once too.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

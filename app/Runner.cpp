@@ -72,9 +72,8 @@ bool ScreenshotPathUsable(const std::string& file, std::string& error) {
   return false;
 }
 
-// Stopped before the asset check was over: nothing ran, and nothing can be said of the assets.
-int InterruptedEarly() {
-  Log::Info("interrupted during the asset check");
+int Interrupted(uint64_t frames) {
+  Log::Info(Str("interrupted after ", frames, " frames"));
   return kExitInterrupted;
 }
 
@@ -86,7 +85,7 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
   if (cl.validateAssets) {
     World world;
     bool good = AssetsAreGood(stop);
-    if (stop) return InterruptedEarly();
+    if (stop) return Interrupted(0);
     if (!good) return kExitBadData;
     Log::Info(Str("assets OK: ", Resources::Root().generic_string()));
     return kExitClean;
@@ -115,7 +114,7 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
     Log::Error(Str("another game is running with the data directory '", DataDir::Resolve(),
                    "'; quit it first, or give this one another --data-dir"));
     Prefs::Close();
-    return kExitDataDirInUse;
+    return kExitDataDirBusy;
   }
 
   uint64_t seed = cl.seed ? *cl.seed : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -129,7 +128,7 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
     World world;
     // Bad data stops the run before anything starts, naming the file and the field.
     bool good = AssetsAreGood(stop);
-    if (stop) return InterruptedEarly();
+    if (stop) return Interrupted(0);
     if (!good) return kExitBadData;
     world.AddSceneLoadedListener([](const std::string& name) { Log::Info(Str("scene: ", name)); });
     if (cl.autoplay) InstallAutopilot(world);
@@ -171,8 +170,7 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
     world.SendApplicationQuit();
     Log::Info(Str("quit after ", frames, " frames (", clock, " s)"));
     if (!Prefs::savingProblem().empty()) Log::Error(Prefs::savingProblem());
-    // Stopped between frames, with the last one committed: a clean quit.
-    if (stop) Log::Info(Str("interrupted after ", frames, " frames"));
+    if (stop && exitCode == kExitClean) exitCode = Interrupted(frames);
   }
   return exitCode;
 }

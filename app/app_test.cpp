@@ -213,12 +213,12 @@ TEST(Executable, EveryDocumentedFailureHasItsCodeAndSaysWhatIsWrong) {
   }
 }
 
-TEST(Executable, AnInterruptEndsTheRunCleanlyAtTheNextFrameWithTheProgressSaved) {
+TEST(Executable, AnInterruptEndsTheRunPromptlyWithItsCodeAndTheProgressSaved) {
   std::string dir = TempDataDir("interrupt");
   RunResult r = Exec("sh -c '" + std::string(IH_BINARY_DIR) + "/app/ironhold --headless --seconds 600 --speed 60 --data-dir " +
                          dir + " & pid=$!; sleep 1.5; kill -TERM $pid; wait $pid'",
                      false);
-  EXPECT_EQ(r.code, kExitClean) << r.out;
+  EXPECT_EQ(r.code, kExitInterrupted) << r.out;
   EXPECT_NE(r.out.find("interrupted after"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("quit after 36000 frames"), std::string::npos) << "the whole run was played";
   // What the run saved is on disk: the session it counted.

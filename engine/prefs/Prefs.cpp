@@ -703,8 +703,9 @@ bool Store::OpenAt(const std::string& dirIn) {
     Contents salvaged = std::move(c);
     std::string aside = MoveAside("refused");
     if (!aside.empty()) {
-      Log::Error(Str("The preferences store '", path_, "' holds ", first.detail, ", which the game never makes; moved it to '",
-                     aside, "' and started a fresh one with its ", salvaged.values.size(), " values"));
+      Log::Error(Str("The preferences store '", path_, "' holds ", first.detail,
+                     ", which the game never makes; moved it to '", aside, "' and started a fresh one with its ",
+                     salvaged.values.size(), " values"));
       Contents fresh;
       first = OpenWritable(fresh, readOnly, false);
       salvaged.foreign.clear();

@@ -120,16 +120,23 @@ std::string TempDataDir(const char* name) {
 }
 
 // The shipped assets seen through links, less the file `drop`, with `files` written in (path → text).
+// The top folders that hold `drop` or a written file are mirrored file by file.
 std::string AssetsLike(const char* name, const std::string& drop, const std::map<std::string, std::string>& files = {}) {
   namespace fs = std::filesystem;
   fs::path dir = TempDataDir(name);
   fs::path shipped = fs::absolute("assets");
+  auto touched = [&](const std::string& top) {
+    if (drop.rfind(top + "/", 0) == 0) return true;
+    for (const auto& f : files)
+      if (f.first.rfind(top + "/", 0) == 0) return true;
+    return false;
+  };
   for (const auto& e : fs::directory_iterator(shipped)) {
     std::string top = e.path().filename().string();
-    if (top == "scenes") {
+    if (e.is_directory() && touched(top)) {
       fs::create_directory(dir / top);
       for (const auto& f : fs::directory_iterator(e.path()))
-        if ("scenes/" + f.path().filename().string() != drop) fs::create_symlink(f.path(), dir / top / f.path().filename());
+        if (top + "/" + f.path().filename().string() != drop) fs::create_symlink(f.path(), dir / top / f.path().filename());
     } else if (top != drop) {
       fs::create_symlink(e.path(), dir / top);
     }
@@ -185,6 +192,14 @@ TEST(Executable, EveryDocumentedFailureHasItsCodeAndSaysWhatIsWrong) {
       {"--validate-assets --assets /proc", kExitBadData, "/proc/scenes/Boot.json: missing"},
       {"--validate-assets --assets " + AssetsLike("codes_cycle", "", {{"scenes/Level.json", SceneNamingItself()}}),
        kExitBadData, "refers back to 'scenes/Level', which is still loading (scenes/Level -> scenes/Level)"},
+      {"--headless --seconds 1 --assets " +
+           AssetsLike("codes_adjust", "",
+                      {{"Initializers/AdjustInitializer.json",
+                        R"({"components": [{"type": "AdjustInitializer", "adjustPrefab": {"asset": "Initializers/AdjustInitializer"}}]})"}}) +
+           data,
+       kExitBadData,
+       "Initializers/AdjustInitializer.json: /components/0/adjustPrefab: copies a template that, woken, copies this "
+       "one again, without end (Initializers/AdjustInitializer -> Initializers/AdjustInitializer)"},
       {"--screenshot " + TempDataDir("codes_shot") + "/shot.png" + data, kExitNoPicture,
        "--screenshot needs a display"},
   };

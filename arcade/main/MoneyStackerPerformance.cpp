@@ -6,6 +6,7 @@
 #include "arcade/base/TransformExtensions.h"
 #include "arcade/main/MoneyPayoutAnimation.h"
 #include "engine/device/Haptics.h"
+#include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Instantiate.h"
@@ -93,7 +94,7 @@ void MoneyStackerPerformance::Save() {
 }
 
 void MoneyStackerPerformance::AddMoney(int money) {
-  const int next = totalMoney + money;
+  const int next = Mathf::SaturatingAdd(totalMoney, money);
   if (maxMoneyAmount == -1 || maxMoneyAmount >= next) {
     totalMoney = next;
   } else if (totalMoney == maxMoneyAmount) {
@@ -111,7 +112,7 @@ void MoneyStackerPerformance::GetMoney(int money) {
   totalMoney -= taken;
   // The purse gets exactly what left the pile, now: the bills that fly off are only the picture of it,
   // and a bill's worth does not divide the amount taken.
-  CurrentGame::set_money(CurrentGame::money() + taken);
+  CurrentGame::set_money(Mathf::SaturatingAdd(CurrentGame::money(), taken));
   collectedThisVisit_ += taken;
   Haptics::LightTap();
   Save();

@@ -659,6 +659,17 @@ Object* AssetStore::LoadJson(const std::string& path, const Json& j, const std::
   return root;
 }
 
+bool AssetStore::IsScene(const std::string& path) {
+  const std::string normal = Resources::NormalPath(path);
+  if (normal.empty() || !Resources::Exists(normal)) return false;
+  try {
+    Load(normal);
+  } catch (const AssetError&) {
+    return false;
+  }
+  return sceneTemplates_.count(normal) > 0;
+}
+
 bool AssetStore::BuildScene(const std::string& name) {
   std::string path = "scenes/" + name;
   if (!sceneTemplates_.count(path)) {

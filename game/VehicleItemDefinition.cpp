@@ -2,7 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
+#include <algorithm>
+#include <climits>
+
 #include "engine/prefs/Prefs.h"
+#include "engine/prefs/PrefsRange.h"
 #include "engine/reflect/Instantiate.h"
 #include "game/CurrentGame.h"
 
@@ -57,16 +61,33 @@ GameObject* VehicleItemDefinitionBase::Generate(Transform* parent) {
 }
 
 std::string VehicleItemDefinitionBase::SaveKey(std::string_view suffix) const {
-  return Str(CurrentGame::selectedVehicleName(), " ", name(), suffix);
+  return SaveKeyOn(CurrentGame::selectedVehicleName(), suffix);
+}
+
+std::string VehicleItemDefinitionBase::SaveKeyOn(std::string_view _bodyName, std::string_view suffix) const {
+  return Str(_bodyName, " ", name(), suffix);
+}
+
+bool VehicleItemDefinitionBase::OwnedOn(std::string_view _bodyName) const {
+  return Prefs::GetInt(SaveKeyOn(_bodyName, kOwnedSuffix), free ? 1 : 0) == 1;
+}
+
+int VehicleItemDefinitionBase::OwendUpgradeCountOn(std::string_view _bodyName) const {
+  return Prefs::GetInt(SaveKeyOn(_bodyName, kUpgradeCountSuffix), 0);
 }
 
 bool VehicleItemDefinitionBase::Owned() const { return Prefs::GetInt(SaveKey(kOwnedSuffix), free ? 1 : 0) == 1; }
 void VehicleItemDefinitionBase::set_Owned(bool value) { Prefs::SetInt(SaveKey(kOwnedSuffix), value ? 1 : 0); }
 
-int VehicleItemDefinitionBase::OwnedCount() const { return Prefs::GetInt(SaveKey(kOwnedCountSuffix), -1); }
+int VehicleItemDefinitionBase::OwnedCount() const {
+  return PrefsRange::GetInt(SaveKey(kOwnedCountSuffix), -1, -1, INT_MAX);
+}
 void VehicleItemDefinitionBase::set_OwnedCount(int value) { Prefs::SetInt(SaveKey(kOwnedCountSuffix), value); }
 
-int VehicleItemDefinitionBase::OwendUpgradeCount() const { return Prefs::GetInt(SaveKey(kUpgradeCountSuffix), 0); }
+int VehicleItemDefinitionBase::OwendUpgradeCount() const {
+  // The top level is upgradeCount - 1; anything above it would push values past upgradeMax.
+  return PrefsRange::GetInt(SaveKey(kUpgradeCountSuffix), 0, 0, std::max(upgradeCount - 1, 0));
+}
 void VehicleItemDefinitionBase::set_OwendUpgradeCount(int value) {
   Prefs::SetInt(SaveKey(kUpgradeCountSuffix), value);
 }

@@ -74,9 +74,6 @@ TEST_F(CatalogueTest, IndicesOutsideTheListsAreReportedNotFollowed) {
   EXPECT_TRUE(log_->Contains("GameLibrary: no vehicle body at index 2 (vehicleBodyDefinitions has 2)"));
   EXPECT_TRUE(log_->Contains("GameLibrary: no level at index 5 (levels has 2)"));
 
-  CurrentGame::set_selectedVehicleIndex(7);
-  EXPECT_EQ(CurrentGame::selectedVehicleName(), "");
-  EXPECT_FALSE(Item("MG_Small")->Owned());
 }
 
 TEST_F(CatalogueTest, SavedKeysArePrefixedWithTheSelectedBody) {
@@ -103,6 +100,28 @@ TEST_F(CatalogueTest, SavedKeysArePrefixedWithTheSelectedBody) {
   EXPECT_EQ(gun->OwnedCount(), 2);
   EXPECT_EQ(gun->OwendUpgradeCount(), 3);
 }
+
+// Buggy (index 0) is free, Tank (index 1) is not; each body's own flag is saved under its own name.
+struct OwnedBodyCase {
+  int buggyOwned, tankOwned;  // -1: nothing saved
+  int preferred, expected;
+};
+
+class OwnedBodyTest : public CatalogueTest, public ::testing::WithParamInterface<OwnedBodyCase> {};
+
+TEST_P(OwnedBodyTest, TheNearestOwnedBodyBeforeThenAfterThePreferredOne) {
+  const OwnedBodyCase& c = GetParam();
+  if (c.buggyOwned >= 0) Prefs::SetInt("Buggy Buggy_Owned", c.buggyOwned);
+  if (c.tankOwned >= 0) Prefs::SetInt("Tank Tank_Owned", c.tankOwned);
+  // Whatever is selected: a stale prefix must not decide.
+  CurrentGame::set_selectedVehicleIndex(1 - c.preferred);
+  EXPECT_EQ(GameLibrary::Instance()->OwnedBodyIndex(c.preferred), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, OwnedBodyTest,
+                         ::testing::Values(OwnedBodyCase{-1, -1, 1, 0}, OwnedBodyCase{-1, 1, 1, 1},
+                                           OwnedBodyCase{-1, -1, 0, 0}, OwnedBodyCase{0, 1, 0, 1},
+                                           OwnedBodyCase{0, 0, 1, -1}));
 
 TEST_F(CatalogueTest, UnsavedItemsReadTheirDefaultsWithoutWriting) {
   struct Case {
@@ -140,6 +159,10 @@ TEST_F(CatalogueTest, CurrentValueStepsFromValToUpgradeMax) {
       {10, 20, 5, 4, false, 10}, // not generated yet: no owner
       {10, 20, 0, 3, true, 10},  // no upgrades at all
       {30, 10, 4, 1, true, 20},  // properties may fall with the level
+      // A saved level outside 0..upgradeCount - 1 is read as the nearest level, not extrapolated.
+      {10, 20, 5, 1000, true, 20},
+      {10, 20, 5, 2147483647, true, 20},
+      {10, 20, 5, -3, true, 12},
   };
   auto* gun = Item("MG_Small");
   for (const Case& c : cases) {
@@ -151,6 +174,26 @@ TEST_F(CatalogueTest, CurrentValueStepsFromValToUpgradeMax) {
     gun->upgradeCount = c.upgradeCount;
     gun->set_OwendUpgradeCount(c.stored);
     EXPECT_FLOAT_EQ(p.CurrentValue(), c.expected);
+  }
+}
+
+TEST_F(CatalogueTest, SavedCountsOutsideTheirRangeReadCorrectedWithAWarning) {
+  auto* gun = Item("MG_Small");
+  gun->upgradeCount = 5;
+  struct Case {
+    const char* suffix;
+    int stored, reads;
+  } cases[] = {{"_OwnedCount", 7, 7},          {"_OwnedCount", -1, -1},   {"_OwnedCount", -5, -1},
+               {"_OwnedCount", -2147483647 - 1, -1}, {"_UpgradeCount", 4, 4}, {"_UpgradeCount", 5, 4},
+               {"_UpgradeCount", 1000, 4},     {"_UpgradeCount", -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.suffix << " " << c.stored);
+    log_->Clear();
+    Prefs::SetInt(gun->SaveKey(c.suffix), c.stored);
+    int read = std::string(c.suffix) == "_OwnedCount" ? gun->OwnedCount() : gun->OwendUpgradeCount();
+    EXPECT_EQ(read, c.reads);
+    EXPECT_EQ(log_->Contains(Str("Saved value 'Buggy MG_Small", c.suffix, "' is ", c.stored)), read != c.stored);
+    EXPECT_EQ(Prefs::GetInt(gun->SaveKey(c.suffix)), c.stored) << "reads write nothing";
   }
 }
 

@@ -51,6 +51,13 @@ inline float SmoothStep(float from, float to, float t) {
   t = -2.f * t * t * t + 3.f * t * t;
   return to * t + from * (1.f - t);
 }
+// Saved money, diamonds and counts grow by these: a sum past the int limit stays at the limit instead of
+// wrapping round to a large negative number (signed overflow is undefined behaviour besides).
+inline int SaturatingAdd(int a, int b) {
+  int sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
 inline int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }  // halves to even
 inline int FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
 inline int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/math/Bounds.h"
 #include "engine/math/Mathf.h"
@@ -88,6 +89,17 @@ TEST(MathfTest, RoundToIntSendsHalvesToEven) {
   const Case cases[] = {{2.5f, 2}, {3.5f, 4}, {0.5f, 0}, {1.5f, 2}, {-2.5f, -2}, {-3.5f, -4},
                         {2.4f, 2}, {2.6f, 3}, {-2.6f, -3}, {7, 7}};
   for (const Case& c : cases) EXPECT_EQ(Mathf::RoundToInt(c.v), c.expected) << c.v;
+}
+
+TEST(MathfTest, SaturatingAddStopsAtTheIntLimits) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Case {
+    int a, b, expected;
+  };
+  const Case cases[] = {{2, 3, 5},           {kMax, 1, kMax},     {kMax - 5, 1000, kMax}, {kMax, 0, kMax},
+                        {kMin, -1, kMin},    {kMin + 1, -10, kMin}, {kMax, -1, kMax - 1}, {kMin, kMax, -1},
+                        {-7, 3, -4}};
+  for (const Case& c : cases) EXPECT_EQ(Mathf::SaturatingAdd(c.a, c.b), c.expected) << c.a << " + " << c.b;
 }
 
 TEST(MathfTest, MoveTowardsAngleTakesTheShortWayAndArrives) {

@@ -676,7 +676,7 @@ void GLRenderer::DrawBillboards(const RenderFrame& frame, const Matrix4x4& viewP
   blendBatches_.clear();
   uint32_t n = 0;
   for (const auto& [depth, index] : depthKeys_) {
-    const Billboard& b = frame.billboards[index];
+    const RenderBillboard& b = frame.billboards[index];
     BillboardInstance& inst = billboardInstances_[n];
     inst.positionSize[0] = b.position.x;
     inst.positionSize[1] = b.position.y;

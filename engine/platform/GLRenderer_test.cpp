@@ -381,13 +381,13 @@ TEST_F(GLRendererTest, BlendedThingsMixWithWhatIsBehind) {
   f.light.intensity = 0.f;
   MeshDraw glass = Cube({-1.5f, 0, 0}, {1, 1, 1, 0.5f});
   f.meshes.push_back(glass);
-  Billboard spark;
+  RenderBillboard spark;
   spark.position = {1.5f, 0, 0};
   spark.size = 1.f;
   spark.color = {0, 1, 0, 1};
   spark.additive = true;
   f.billboards.push_back(spark);
-  Billboard behind = spark;
+  RenderBillboard behind = spark;
   behind.position = {0, 0, -10};  // behind the camera
   f.billboards.push_back(behind);
   Bitmap img = Render(f);

@@ -52,7 +52,7 @@ struct MeshDraw {
 };
 
 // A camera-facing square (particles). Without a texture it is a soft round dot.
-struct Billboard {
+struct RenderBillboard {
   Vector3 position;
   float size = 1.f;
   float rotation = 0.f;  // degrees, around the view axis
@@ -98,7 +98,7 @@ struct RenderFrame {
   // the renderer. Keep the list stable between frames: resolving an unchanged list costs nothing.
   std::vector<std::string> textures;
   std::vector<MeshDraw> meshes;
-  std::vector<Billboard> billboards;
+  std::vector<RenderBillboard> billboards;
   std::vector<RibbonPoint> ribbonPoints;
   std::vector<Ribbon> ribbons;
   PostProcessSettings post;

@@ -330,7 +330,7 @@ void ParticleSystem::AppendTo(RenderFrame& frame) const {
   const bool sizeCurve = sizeOverLifetime.length() > 0, alphaCurve = alphaOverLifetime.length() > 0;
   for (const Particle& p : particles_) {
     float life = p.lifetime > 0.f ? p.age / p.lifetime : 1.f;
-    Billboard& b = frame.billboards.emplace_back();
+    RenderBillboard& b = frame.billboards.emplace_back();
     b.position = toWorld ? toWorld->MultiplyPoint(p.position) : p.position;
     b.size = p.size * (sizeCurve ? sizeOverLifetime.Evaluate(life) : 1.f);
     b.rotation = p.rotation;

@@ -67,7 +67,7 @@ void BuildFrame(RenderFrame& f) {
   for (int i = 0; i < 24; ++i) {
     float a = i * 2.399963f;  // golden angle
     float h = 1.4f + 0.12f * i;
-    Billboard b;
+    RenderBillboard b;
     b.position = kGlowSphere + Vector3(std::cos(a) * 0.5f * (1.f + i * 0.04f), h - 0.6f, std::sin(a) * 0.5f);
     b.size = 0.45f - 0.012f * i;
     b.color = {1.f, 0.75f - 0.01f * i, 0.3f, 1.f - i / 30.f};

@@ -238,6 +238,8 @@ class ShippedUpgradesTest : public ShippedContentTest {
   // first frame. Seeded alike, so two builds differ only by what the test changed.
   Vehicle* Build(const Offer& offer) {
     CurrentGame::set_selectedVehicleIndex(offer.body);
+    // A level drives only a body the player owns.
+    GameLibrary::Instance()->vehicleBodyDefinitions[static_cast<size_t>(offer.body)]->set_Owned(true);
     if (offer.item->slotType != VehicleSlotType::Body) {
       if (!Load()) return nullptr;
       Lazy::playerVehicle->AddItemToSlot(offer.item->slotType, offer.item);

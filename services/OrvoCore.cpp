@@ -128,6 +128,7 @@ void OrvoCore::GatherInitializers() {
       continue;
     }
     BaseInitializer* module = Instantiate(*model, &transform());
+    if (!module) continue;  // refused: the initializer would copy itself again (logged)
     _activeInitializers.emplace_back(key, module);
     _initializationMap.emplace_back(key, module->ModuleDependencies());
   }

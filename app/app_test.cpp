@@ -13,7 +13,7 @@ namespace {
 TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   std::string err;
   auto c = ParseCommandLine({"--scene", "Level", "--headless", "--autoplay", "--seconds", "2.5", "--speed", "120",
-                             "--seed", "42", "--data-dir", "/tmp/x", "--screenshot", "a.png"},
+                             "--seed", "42", "--data-dir", "/tmp/x", "--screenshot", "a.png", "--window", "2400x1080"},
                             err);
   ASSERT_TRUE(c) << err;
   EXPECT_EQ(c->scene, "Level");
@@ -23,6 +23,8 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_EQ(*c->seed, 42u);
   EXPECT_EQ(c->dataDir, "/tmp/x");
   EXPECT_EQ(c->screenshot, "a.png");
+  EXPECT_EQ(c->windowWidth, 2400);
+  EXPECT_EQ(c->windowHeight, 1080);
 
   struct Bad {
     std::vector<std::string> args;
@@ -34,7 +36,9 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
                {{"--seconds", "-1"}, "--seconds needs a number"},
                {{"--speed", "0"}, "--speed needs frames per second"},
                {{"--seed", "x1"}, "--seed needs a whole number"},
-               {{"--scene", "--headless"}, "--scene needs a value"}};
+               {{"--scene", "--headless"}, "--scene needs a value"},
+               {{"--window", "2400"}, "--window needs a size such as 2400x1080"},
+               {{"--window", "12x9000000"}, "--window needs a size"}};
   for (auto& b : bad) {
     std::string e;
     EXPECT_FALSE(ParseCommandLine(b.args, e));
@@ -43,6 +47,7 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   auto u = ParseCommandLine({"--speed", "unlimited"}, err);
   ASSERT_TRUE(u);
   EXPECT_EQ(u->speed, 0);
+
 }
 
 struct RunResult {

@@ -1,6 +1,9 @@
 // The shipped money, upgrade and camera templates, built and played as the town uses them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "arcade/base/BehaviourExtensions.h"
 #include "arcade/base/FieldsConfig.h"
 #include "arcade/base/testing/ArcadeTest.h"
@@ -146,6 +149,55 @@ TEST_F(MoneyContentTest, TheUpgradeBoardOpensItsPopupAndSellsTheNextLevel) {
   pad->OnTriggerExit(*feet);
   StepSeconds(0.5f);
   EXPECT_TRUE(world().FindObjectsOfType<UpgradesPopup>().empty());
+}
+
+// Sums the amounts of the log lines that move money: what the purse must have moved by.
+int LoggedMoneyMoves(const LogCapture& log) {
+  int moved = 0;
+  for (const LogEntry& e : log.entries()) {
+    const std::string& m = e.message;
+    auto number = [&m](const char* after) { return std::stoi(m.substr(m.find(after) + std::strlen(after))); };
+    if (m.rfind("Pad ", 0) == 0 && m.find(": paid ") != std::string::npos) moved -= number(": paid ");
+    if (m.rfind("Money pile ", 0) == 0) moved += number(": collected ");
+    if (m.rfind("Upgrade ", 0) == 0 && m.find(" for ") != std::string::npos) moved -= number(" for ");
+  }
+  return moved;
+}
+
+TEST_F(MoneyContentTest, ThePurseMovesByExactlyWhatTheLogSaysWasPaidAndCollected) {
+  CurrentGame::set_money(120);
+  auto* pad = OnSite("templates/arcade/money/MoneyPadAnimated", "Farm")->GetComponent<MoneyInteractor>();
+  auto* blocks = Instantiate(*Load("templates/arcade/money/MoneyPilePerformance"), &town->transform())
+                     ->GetComponent<MoneyStackerPerformance>();
+  auto* grid = Instantiate(*Load("templates/arcade/money/MoneyPileGeneric"), &town->transform())
+                   ->GetComponent<MoneyStackerGeneric>();
+  GameObject* board = Instantiate(*Load("templates/arcade/upgrades/UpgradeBoard"), &town->transform());
+  Step();
+  blocks->AddMoney(47);
+  grid->AddMoney(38);
+
+  // Pay part of the pad, collect both piles, pay on, buy an upgrade, and leave the pad half paid.
+  pad->OnTriggerEnter(*feet);
+  StepSeconds(0.5f);
+  pad->OnTriggerExit(*feet);
+  grid->OnTriggerEnter(*feet);
+  StepSeconds(1.f);
+  grid->OnTriggerExit(*feet);
+  for (int i = 0; i < 6; ++i) blocks->GetMoney(9);
+  blocks->OnTriggerExit(*feet);
+  pad->OnTriggerEnter(*feet);
+  StepSeconds(0.3f);
+  pad->OnTriggerExit(*feet);
+  board->GetComponentInChildren<UpgradePopupInteractor>()->OnTriggerEnter(*feet);
+  ASSERT_TRUE(UpgradesPopup::instance);
+  UpgradesPopup::instance->items[0]->onOrangeButtonClick();
+
+  const int moved = CurrentGame::money() - 120;
+  EXPECT_NE(moved, 0);
+  EXPECT_EQ(moved, LoggedMoneyMoves(*log_));
+  EXPECT_GT(pad->requiredMoney(), 0);
+  EXPECT_LT(pad->requiredMoney(), pad->moneyAmount);
+  EXPECT_EQ(grid->totalMoney() + blocks->totalMoney, 0);
 }
 
 TEST_F(MoneyContentTest, TheCameraTemplatesCarryTheirFraming) {

@@ -8,6 +8,7 @@
 #include "app/AutopilotMenus.h"
 #include "app/AutopilotPickups.h"
 #include "app/AutopilotSkills.h"
+#include "app/AutopilotTutorial.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
@@ -64,6 +65,8 @@ std::string F(float v) {
 }
 
 }  // namespace
+
+bool AutopilotPressable(RectTransform* rt) { return Pressable(rt); }
 
 // ---- planner -----------------------------------------------------------------------------------------
 
@@ -275,7 +278,15 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
   }
 
   const float side = turn >= 0.f ? 1.f : -1.f;
-  if (mode_ != Mode::Reverse) {
+  if (intent.reverse && mode_ == Mode::Forward) {
+    if (gear == 1) {
+      Lift(stick_);  // picked forward: start the touch again
+      Lift(turbo_);
+      return;
+    }
+    // Pushed behind the car the touch picks reverse; then the rear follows the stick to the goal.
+    Steer(view, gear == 0 ? yaw + 180.f : goalHeading, 0.95f);
+  } else if (mode_ != Mode::Reverse) {
     if (gear == -1) {
       Lift(stick_);  // picked reverse: start the touch again
       Lift(turbo_);
@@ -298,6 +309,7 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
   auto* turboButton = controls.turboProgress ? RectOf(controls.turboProgress->transform().parent()) : nullptr;
   bool boost = intent.turbo && mode_ == Mode::Forward && gear == 1 && std::fabs(turn) < 15.f && distance > 25.f &&
                car.TurboPower() > car.turboCapacity * 0.25f && Pressable(turboButton);
+  if (intent.holdTurbo) boost = gear != -1 && Pressable(turboButton);
   if (boost && !turbo_.down)
     Press(turbo_, Centre(turboButton->ScreenRect()));
   else if (!boost)
@@ -378,6 +390,7 @@ Autopilot* InstallAutopilot(World& world) {
   pilot->planner().Add(std::make_unique<PickupGoal>());
   AddFightGoals(pilot->planner());
   pilot->planner().Add(std::make_unique<SkillGoal>());
+  pilot->planner().Add(std::make_unique<TutorialGoal>());
   Log::Info("autopilot: on");
   return pilot;
 }

@@ -32,6 +32,8 @@ struct AutopilotIntent {
   Kind kind = Kind::None;
   Vector3 target;       // Drive: a point in the world
   bool turbo = true;    // Drive: may boost on a straight run
+  bool holdTurbo = false;  // Drive: keeps the turbo button held wherever the car is going
+  bool reverse = false;    // Drive: gets there in reverse gear, the rear first
   bool fire = true;     // Drive: may hold the fire button
   Ref<RectTransform> button;  // Tap
   std::string label;          // for the log: "waypoint 3", "consent: Yes"
@@ -152,6 +154,9 @@ class Autopilot : public WorldSystem {
   float clock_ = 0.f, nextLog_ = 0.f;
   std::string lastLabel_;
 };
+
+// Whether a thumb can press `rt`: on screen, big enough to hit, and not covered by something else.
+bool AutopilotPressable(RectTransform* rt);
 
 // Adds the autopilot to the world with this goals.
 Autopilot* InstallAutopilot(World& world);

@@ -19,7 +19,8 @@ const char* CommandLine::Usage() {
          "  --assets DIR         the assets folder to use\n"
          "  --screenshot FILE    write a PNG of the last frame (with --seconds) and quit\n"
          "  --validate-assets    check every asset under the assets folder and exit\n"
-         "exit codes: 0 clean run, 2 bad arguments, 3 bad data\n";
+         "exit codes: 0 clean run, 2 bad arguments, 3 bad data, 4 another game is running with the same\n"
+         "            data directory\n";
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/math/Random.h"
+#include "engine/prefs/Prefs.h"
 #include "game/Loading.h"
 
 namespace ih {
@@ -47,6 +48,16 @@ int RunGame(const CommandLine& cl) {
     Log::Error(cl.headless ? "--screenshot needs the window; leave out --headless"
                            : "--screenshot needs a display (run it under xvfb-run)");
     return cl.headless ? 2 : 1;
+  }
+
+  // The save is opened before anything runs: a second game on one data directory stops here, and a
+  // save that cannot be written is said before the first frame.
+  Prefs::Open(DataDir::Path());
+  if (Prefs::heldByAnotherProcess()) {
+    Log::Error(Str("another game is running with the data directory '", DataDir::Resolve(),
+                   "'; quit it first, or give this one another --data-dir"));
+    Prefs::Close();
+    return 4;
   }
 
   std::signal(SIGINT, OnSignal);
@@ -106,6 +117,7 @@ int RunGame(const CommandLine& cl) {
     }
     world.SendApplicationQuit();
     Log::Info(Str("quit after ", frames, " frames (", clock, " s)"));
+    if (!Prefs::savingProblem().empty()) Log::Error(Prefs::savingProblem());
   }
   return exitCode;
 }

@@ -1,5 +1,6 @@
 #include "services/OrvoCore.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <climits>
@@ -127,6 +128,7 @@ void OrvoCore::GatherInitializers() {
       continue;
     }
     BaseInitializer* module = Instantiate(*model, &transform());
+    if (!module) continue;  // refused: the initializer would copy itself again (logged)
     _activeInitializers.emplace_back(key, module);
     _initializationMap.emplace_back(key, module->ModuleDependencies());
   }
@@ -279,7 +281,8 @@ void OrvoCore::CheckConnection() {
 
 void OrvoCore::ReportSessionTime(const char* eventId) {
   float current = CurrentSessionTime();
-  float saved = SavedSessionTime() + current;
+  // Held below infinity, which would read back as out of range.
+  float saved = std::min(SavedSessionTime() + current, Mathf::MaxValue);
   set_SavedSessionTime(saved);
   LogEvent(eventId, OrvoEventParameters{{"sessionCount", std::to_string(SessionCount())},
                                         {"sessionTime", ServiceText::Invariant(current)},

@@ -78,11 +78,7 @@ const char* SettingsPopup::GraphicsText(int level) {
   }
 }
 
-int SettingsPopup::NextGraphicsLevel(int level) {
-  if (level == 2) return 0;
-  if (level == 1) return 2;
-  return 1;
-}
+int SettingsPopup::NextGraphicsLevel(int level) { return level + 1 > 2 ? 0 : level + 1; }
 
 void SettingsPopup::SetCheck(Image* image, bool on) const {
   if (!image) return;

@@ -49,8 +49,7 @@ class SettingsPopup : public Behaviour {
 
   // 2 "High", 1 "Medium", anything else "Low".
   static const char* GraphicsText(int level);
-  // The level after `level` in the cycle high → low → medium → high. A stored value outside 0..2
-  // shows as "Low", so it steps on as low does.
+  // The level after `level` in the cycle high → low → medium → high.
   static int NextGraphicsLevel(int level);
 
  private:

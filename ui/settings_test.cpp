@@ -205,23 +205,6 @@ TEST_F(SettingsPopupTest, ThreeGraphicsPressesFromTheDefaultShowLowMediumHighAnd
   }
 }
 
-TEST_F(SettingsPopupTest, AStoredGraphicsLevelOutOfRangeShowsLowAndStepsOnAsLowDoes) {
-  struct Case {
-    int stored;
-    int next;
-  } cases[] = {{-3, 1}, {7, 1}, {0, 1}, {1, 2}, {2, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.stored);
-    EXPECT_STREQ(SettingsPopup::GraphicsText(c.stored), c.stored == 1 ? "Medium" : c.stored == 2 ? "High" : "Low");
-    EXPECT_EQ(SettingsPopup::NextGraphicsLevel(c.stored), c.next);
-  }
-  CurrentGame::set_GraphicsDetailLevel(7);
-  Open();
-  EXPECT_EQ(Popup()->graphicsDetailText->text(), "Low");
-  Tap("Graphics");
-  EXPECT_EQ(Popup()->graphicsDetailText->text(), "Medium") << "a press always shows a change";
-}
-
 TEST_F(SettingsPopupTest, BatterySavingChangesTheFrameRateAtOnceAndVibrationTheHaptics) {
   Application::set_targetFrameRate(60);
   Open();

@@ -188,6 +188,16 @@ TEST_F(MoneyPileTest, ThePurseGetsExactlyWhatLeavesThePileWhateverABillIsWorth) 
   EXPECT_EQ(log_->Count("Money pile Pile: collected 12, 0 left"), 1);
 }
 
+TEST_F(MoneyPileTest, APurseAtTheIntLimitStaysThereWhenThePilePays) {
+  CurrentGame::set_money(2147483647 - 2);
+  auto* pile = MakePile("Pile");
+  Step();
+  pile->AddMoney(12);
+  pile->GetMoney(5);
+  EXPECT_EQ(CurrentGame::money(), 2147483647);
+  EXPECT_EQ(pile->totalMoney, 7);
+}
+
 TEST_F(MoneyPileTest, ABillTakenWhileItFliesInTurnsBackWithoutLanding) {
   auto* pile = MakePile("Pile");
   Step();

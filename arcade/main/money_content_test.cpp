@@ -131,16 +131,16 @@ TEST_F(MoneyContentTest, BothPilesDrawWhatTheyHoldAndPayItOut) {
   auto* grid = Instantiate(*Load("templates/arcade/money/MoneyPileGeneric"), &town->transform())
                    ->GetComponent<MoneyStackerGeneric>();
   Step();
-  blocks->AddMoney(330);  // 66 bills: three layers of 20 and six more
-  grid->AddMoney(165);    // 33 bills: one layer in the block and 13 loose
+  blocks->AddMoney(330);  // 66 bills: five layers of 12 and six more
+  grid->AddMoney(165);    // 33 bills: two layers in the block and 9 loose
   StepSeconds(0.5f);
   EXPECT_EQ(blocks->totalShownMoney, 66);
   EXPECT_TRUE(blocks->moneyTiles[0]->activeSelf());
-  EXPECT_FLOAT_EQ(blocks->moneyTiles[0]->transform().localScale().y, 3.f);
+  EXPECT_FLOAT_EQ(blocks->moneyTiles[0]->transform().localScale().y, 5.f);
   EXPECT_TRUE(grid->moneyTile->activeSelf());
   int loose = 0;
   for (const Ref<GameObject>& slot : grid->moneyNodes) loose += slot->activeSelf() ? 1 : 0;
-  EXPECT_EQ(loose, 13);
+  EXPECT_EQ(loose, 9);
 
   grid->OnTriggerEnter(*feet);
   StepSeconds(2.f);

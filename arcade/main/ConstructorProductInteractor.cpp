@@ -64,6 +64,12 @@ int ConstructorProductInteractor::requiredMoney() { return Prefs::GetInt(moneyKe
 
 void ConstructorProductInteractor::set_requiredMoney(int value) { Prefs::SetInt(moneyKey(), value); }
 
+void ConstructorProductInteractor::Start() {
+  StorableBehaviour::Start();
+  // A pad that does not load still shows its cost rows from the first frame.
+  if (!isPermanent) Refresh();
+}
+
 void ConstructorProductInteractor::Load() {
   PadPayment::RenameAfterConstructor(gameObject(), constructor());
   std::string text;

@@ -61,6 +61,7 @@ class ConstructorProductInteractor : public StorableBehaviour {
   void OnTriggerExit(Collider& other) override;
   virtual Routine Tick(GameObject* interactor);
 
+  void Start() override;
   void Load() override;
   void Save() override;
   void Refresh();

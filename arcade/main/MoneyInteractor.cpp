@@ -36,6 +36,12 @@ void MoneyInteractor::set_requiredMoney(int value) {
   if (value <= 0) Build(true);
 }
 
+void MoneyInteractor::Start() {
+  StorableBehaviour::Start();
+  // A pad that does not load still shows its price from the first frame.
+  if (!isPermanent && moneyText) moneyText->set_text(std::to_string(std::max(requiredMoney(), 0)));
+}
+
 void MoneyInteractor::Load() {
   PadPayment::RenameAfterConstructor(gameObject(), constructor());
   const int required = requiredMoney();

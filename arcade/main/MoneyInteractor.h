@@ -35,6 +35,7 @@ class MoneyInteractor : public StorableBehaviour {
   void OnTriggerExit(Collider& other) override;
   virtual Routine TickMoney();
 
+  void Start() override;
   void Load() override;
   void OnDisable() override;
 

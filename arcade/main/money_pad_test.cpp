@@ -212,6 +212,19 @@ TEST_F(MoneyPadTest, APaidOffPadBuildsTheSiteOnceAndASavedZeroBuildsItOnLoad) {
   EXPECT_FALSE(again);
 }
 
+TEST_F(MoneyPadTest, APadThatDoesNotLoadStillShowsItsPriceFromTheFirstFrame) {
+  auto* plain = MakePad<MoneyInteractor>(80, false);
+  auto* animated = MakePad<MoneyInteractorAlternativeAnimated>(80, false);
+  animated->gameObject().set_name("BarPad");  // keyed apart from the other
+  animated->fillImage = GameObject::Create("Fill", &animated->transform())->AddComponent<Image>();
+  Prefs::SetInt(animated->moneyKey(), 60);  // what an earlier visit left
+  Frames(1);
+  EXPECT_EQ(plain->moneyText->text(), "80");
+  EXPECT_EQ(animated->moneyText->text(), "60");
+  EXPECT_FLOAT_EQ(animated->fillImage->fillAmount, 0.25f);
+  EXPECT_EQ(plain->gameObject().name(), "Pad") << "only a permanent pad takes its constructor's name";
+}
+
 TEST_F(MoneyPadTest, ASiteThatIsNotAvailableIgnoresThePlayer) {
   CurrentGame::set_money(100);
   auto* pad = MakePad<MoneyInteractorAlternativeAnimated>(50);

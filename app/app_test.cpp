@@ -20,7 +20,7 @@ namespace {
 TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   std::string err;
   auto c = ParseCommandLine({"--scene", "Level", "--headless", "--autoplay", "--seconds", "2.5", "--speed", "120",
-                             "--seed", "42", "--data-dir", "/tmp/x", "--screenshot", "a.png"},
+                             "--seed", "42", "--data-dir", "/tmp/x", "--screenshot", "a.png", "--window", "2400x1080"},
                             err);
   ASSERT_TRUE(c) << err;
   EXPECT_EQ(c->scene, "Level");
@@ -30,6 +30,8 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_EQ(*c->seed, 42u);
   EXPECT_EQ(c->dataDir, "/tmp/x");
   EXPECT_EQ(c->screenshot, "a.png");
+  EXPECT_EQ(c->windowWidth, 2400);
+  EXPECT_EQ(c->windowHeight, 1080);
 
   struct Bad {
     std::vector<std::string> args;
@@ -58,7 +60,9 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
                // An empty path is not the default.
                {{"--data-dir", ""}, "--data-dir needs a folder, not an empty path"},
                {{"--assets", ""}, "--assets needs a folder, not an empty path"},
-               {{"--screenshot", ""}, "--screenshot needs a file name, not an empty path"}};
+               {{"--screenshot", ""}, "--screenshot needs a file name, not an empty path"},
+               {{"--window", "2400"}, "--window needs a size such as 2400x1080"},
+               {{"--window", "12x9000000"}, "--window needs a size"}};
   for (auto& b : bad) {
     std::string e;
     EXPECT_FALSE(ParseCommandLine(b.args, e));
@@ -120,16 +124,23 @@ std::string TempDataDir(const char* name) {
 }
 
 // The shipped assets seen through links, less the file `drop`, with `files` written in (path → text).
+// The top folders that hold `drop` or a written file are mirrored file by file.
 std::string AssetsLike(const char* name, const std::string& drop, const std::map<std::string, std::string>& files = {}) {
   namespace fs = std::filesystem;
   fs::path dir = TempDataDir(name);
   fs::path shipped = fs::absolute("assets");
+  auto touched = [&](const std::string& top) {
+    if (drop.rfind(top + "/", 0) == 0) return true;
+    for (const auto& f : files)
+      if (f.first.rfind(top + "/", 0) == 0) return true;
+    return false;
+  };
   for (const auto& e : fs::directory_iterator(shipped)) {
     std::string top = e.path().filename().string();
-    if (top == "scenes") {
+    if (e.is_directory() && touched(top)) {
       fs::create_directory(dir / top);
       for (const auto& f : fs::directory_iterator(e.path()))
-        if ("scenes/" + f.path().filename().string() != drop) fs::create_symlink(f.path(), dir / top / f.path().filename());
+        if (top + "/" + f.path().filename().string() != drop) fs::create_symlink(f.path(), dir / top / f.path().filename());
     } else if (top != drop) {
       fs::create_symlink(e.path(), dir / top);
     }
@@ -185,6 +196,14 @@ TEST(Executable, EveryDocumentedFailureHasItsCodeAndSaysWhatIsWrong) {
       {"--validate-assets --assets /proc", kExitBadData, "/proc/scenes/Boot.json: missing"},
       {"--validate-assets --assets " + AssetsLike("codes_cycle", "", {{"scenes/Level.json", SceneNamingItself()}}),
        kExitBadData, "refers back to 'scenes/Level', which is still loading (scenes/Level -> scenes/Level)"},
+      {"--headless --seconds 1 --assets " +
+           AssetsLike("codes_adjust", "",
+                      {{"Initializers/AdjustInitializer.json",
+                        R"({"components": [{"type": "AdjustInitializer", "adjustPrefab": {"asset": "Initializers/AdjustInitializer"}}]})"}}) +
+           data,
+       kExitBadData,
+       "Initializers/AdjustInitializer.json: /components/0/adjustPrefab: copies a template that, woken, copies this "
+       "one again, without end (Initializers/AdjustInitializer -> Initializers/AdjustInitializer)"},
       {"--screenshot " + TempDataDir("codes_shot") + "/shot.png" + data, kExitNoPicture,
        "--screenshot needs a display"},
   };

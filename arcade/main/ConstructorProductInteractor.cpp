@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Json.h"
+#include "arcade/base/OrvoConfigurableAttribute.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/tween/Tween.h"
 
@@ -29,6 +30,8 @@ IH_COMPONENT(ConstructorItemUI, Behaviour) {
 }
 
 IH_COMPONENT(ConstructorProductInteractor, StorableBehaviour) {
+  // Prices and amounts are designer-tunable per object through FieldsConfig.
+  OrvoConfigurableAttribute::Mark(t);
   t.Field("uiContents", &ConstructorProductInteractor::uiContents);
   t.Field("constructorItemUITemplate", &ConstructorProductInteractor::constructorItemUITemplate);
   t.Field("moneySprite", &ConstructorProductInteractor::moneySprite);

@@ -67,7 +67,11 @@ class ConstructorProductInteractor : public StorableBehaviour {
   void OnDisable() override;
 
   bool isBuilt() const { return built_; }
-  std::string moneyKey() { return storageKey() + "_money"; }
+  // storageKey + "_money", made once (the key is fixed at its first read) so paying frames build no strings.
+  const std::string& moneyKey() {
+    if (moneyKey_.empty()) moneyKey_ = storageKey() + "_money";
+    return moneyKey_;
+  }
 
  private:
   void TakeProducts(GameObject* interactor);
@@ -77,6 +81,7 @@ class ConstructorProductInteractor : public StorableBehaviour {
   int paidThisVisit_ = 0;
   int unitsThisVisit_ = 0;
   bool built_ = false;
+  std::string moneyKey_;
 };
 
 }  // namespace ih

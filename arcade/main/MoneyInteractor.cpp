@@ -9,11 +9,14 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/prefs/Prefs.h"
+#include "arcade/base/OrvoConfigurableAttribute.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace ih {
 
 IH_COMPONENT(MoneyInteractor, StorableBehaviour) {
+  // Prices and amounts are designer-tunable per object through FieldsConfig.
+  OrvoConfigurableAttribute::Mark(t);
   t.Field("moneyAmount", &MoneyInteractor::moneyAmount);
   t.Field("moneyText", &MoneyInteractor::moneyText);
   t.Field("tickDuration", &MoneyInteractor::tickDuration);

@@ -39,7 +39,11 @@ class MoneyInteractor : public StorableBehaviour {
   void OnDisable() override;
 
   bool isBuilt() const { return built_; }
-  std::string moneyKey() { return storageKey() + "_money"; }
+  // storageKey + "_money", made once (the key is fixed at its first read) so paying frames build no strings.
+  const std::string& moneyKey() {
+    if (moneyKey_.empty()) moneyKey_ = storageKey() + "_money";
+    return moneyKey_;
+  }
 
  protected:
   // Takes `amount` from the purse (never more than it holds, never below nothing) and returns it.
@@ -50,6 +54,7 @@ class MoneyInteractor : public StorableBehaviour {
   Ref<Player> payer_;     // runs the payment routine, when the player has a Player
   int paidThisVisit_ = 0;
   bool built_ = false;
+  std::string moneyKey_;
 };
 
 }  // namespace ih

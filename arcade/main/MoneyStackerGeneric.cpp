@@ -14,6 +14,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Instantiate.h"
+#include "arcade/base/OrvoConfigurableAttribute.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/Tween.h"
@@ -24,6 +25,8 @@
 namespace ih {
 
 IH_COMPONENT(MoneyStackerGeneric, Behaviour) {
+  // Prices and amounts are designer-tunable per object through FieldsConfig.
+  OrvoConfigurableAttribute::Mark(t);
   t.Field("topMoneyLayer", &MoneyStackerGeneric::topMoneyLayer);
   t.Field("moneyTile", &MoneyStackerGeneric::moneyTile);
   t.Field("moneyTemplate", &MoneyStackerGeneric::moneyTemplate);

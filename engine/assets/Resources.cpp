@@ -476,6 +476,7 @@ void AssetStore::Clear() {
   owned_.clear();
   cache_.clear();
   sceneTemplates_.clear();
+  wakeCopies_.clear();
 }
 
 void AssetStore::Own(Object* o, bool isTree) { owned_.push_back({o, isTree}); }
@@ -746,7 +747,6 @@ std::vector<std::string> AssetStore::ValidateAll(const std::vector<std::string>&
   for (const std::string& r : required)
     if (!Resources::Exists(r)) problems.push_back((root / (r + ".json")).generic_string() + ": missing; the game cannot run without it");
   if (!problems.empty()) return problems;
-  wakeCopies_.clear();
   for (const fs::path& f : FilesUnder(root, stop)) {
     if (stop && *stop) break;
     std::string ext = f.extension().string();
@@ -764,6 +764,7 @@ std::vector<std::string> AssetStore::ValidateAll(const std::vector<std::string>&
 AssetStore::Mark AssetStore::MarkNow() const {
   Mark m;
   m.owned = owned_.size();
+  m.wakeCopies = wakeCopies_.size();
   for (const auto& entry : cache_) m.paths.insert(m.paths.end(), entry.first);
   return m;
 }
@@ -779,6 +780,7 @@ void AssetStore::ForgetSince(const Mark& mark) {
       delete owned_[i].first;
   }
   if (owned_.size() > mark.owned) owned_.resize(mark.owned);
+  if (wakeCopies_.size() > mark.wakeCopies) wakeCopies_.resize(mark.wakeCopies);
 }
 
 }  // namespace ih

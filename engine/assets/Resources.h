@@ -117,6 +117,7 @@ class AssetStore : public WorldSystem {
   // load throwaway files into a warm store use it. Live copies of dropped templates must be gone.
   struct Mark {
     size_t owned = 0;
+    size_t wakeCopies = 0;
     std::set<std::string> paths;
   };
   Mark MarkNow() const;

@@ -1017,9 +1017,17 @@ TEST_F(PrefsTest, WarmFramesAllocateNothingWhateverTheStoreCanDo) {
     if (c.otherGame) other.emplace(dir_, "1\n");
     Prefs::Open(dir_.string());
     World world;
+    int paid = 0;
     auto frame = [&] {
       (void)Prefs::GetInt("money");
       (void)Prefs::GetFloat("money");  // the wrong kind: said once, in the first frame
+      // Values written every frame, as a pad taking money writes them. (A disk that refuses them is
+      // reopened at growing intervals to try again, which is not a warm frame.)
+      if (c.fault == FaultyDisk::Fault::None) {
+        ++paid;
+        Prefs::SetInt("Town_Bakery_interactor_money", 1000 - paid);
+        Prefs::SetInt("Town_Pile_moneyAmount", 5000 - paid);
+      }
       world.Tick(1 / 60.f);
     };
     for (int i = 0; i < 3; ++i) frame();

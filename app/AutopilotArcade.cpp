@@ -70,6 +70,9 @@ int Count(ProductContainerBase& c, const ProductDefinitionBase* product) {
 
 bool Payable(Constructor* site) { return site && site->available && site->gameObject().activeInHierarchy(); }
 
+// Saved pieces are read only once their first frame has run: a pad takes its name, and so its key, then.
+bool Ready(const Behaviour& b) { return b.started() && b.isActiveAndEnabled(); }
+
 int Wanted(const ConstructorProductInteractor& pad, const ProductDefinitionBase* product) {
   for (const RequirementItem& r : pad.requirements.items)
     if (r.productDefinition.get() == product) return r.amount;
@@ -77,8 +80,8 @@ int Wanted(const ConstructorProductInteractor& pad, const ProductDefinitionBase*
 }
 
 int PileTotal(Object* o) {
-  if (auto* g = dynamic_cast<MoneyStackerGeneric*>(o)) return g->totalMoney();
-  if (auto* p = dynamic_cast<MoneyStackerPerformance*>(o)) return p->totalMoney;
+  if (auto* g = dynamic_cast<MoneyStackerGeneric*>(o); g && Ready(*g)) return g->totalMoney();
+  if (auto* p = dynamic_cast<MoneyStackerPerformance*>(o); p && Ready(*p)) return p->totalMoney;
   return 0;
 }
 
@@ -86,9 +89,9 @@ int PileTotal(Object* o) {
 int UpgradeBudget() {
   int reserved = 0;
   for (MoneyInteractor* pad : FindObjectsOfType<MoneyInteractor>())
-    if (Payable(pad->constructor()) && !pad->isBuilt()) reserved += pad->requiredMoney();
+    if (Ready(*pad) && Payable(pad->constructor()) && !pad->isBuilt()) reserved += pad->requiredMoney();
   for (ConstructorProductInteractor* pad : FindObjectsOfType<ConstructorProductInteractor>())
-    if (Payable(pad->constructor())) reserved += pad->requiredMoney();
+    if (Ready(*pad) && Payable(pad->constructor())) reserved += pad->requiredMoney();
   return CurrentGame::money() - reserved;
 }
 
@@ -142,7 +145,7 @@ ProductAllocaterBase* ArcadeGoal::ShelfFor(const ProductDefinitionBase* product,
 
 Component* ArcadeGoal::PadWanting(const ProductDefinitionBase* product) const {
   for (ConstructorProductInteractor* pad : FindObjectsOfType<ConstructorProductInteractor>())
-    if (Payable(pad->constructor()) && Wanted(*pad, product) > 0 && !Shunned(pad)) return pad;
+    if (Ready(*pad) && Payable(pad->constructor()) && Wanted(*pad, product) > 0 && !Shunned(pad)) return pad;
   return nullptr;
 }
 
@@ -170,7 +173,7 @@ bool ArcadeGoal::ChoosePay(ProductContainerBase& stack, Vector3 from) {
   Vector3 bestAt;
   if (purse > 0) {
     for (MoneyInteractor* pad : FindObjectsOfType<MoneyInteractor>()) {
-      if (!Payable(pad->constructor()) || pad->isBuilt() || pad->requiredMoney() <= 0 || Shunned(pad) ||
+      if (!Ready(*pad) || !Payable(pad->constructor()) || pad->isBuilt() || pad->requiredMoney() <= 0 || Shunned(pad) ||
           !TriggerOf(*pad, at))
         continue;
       if (const float d = Flat(from, at); d < bestDistance) bestDistance = d, best = pad, bestAt = at;
@@ -178,7 +181,7 @@ bool ArcadeGoal::ChoosePay(ProductContainerBase& stack, Vector3 from) {
   }
   // A product pad: when it wants what is carried, or only money and the purse has some.
   for (ConstructorProductInteractor* pad : FindObjectsOfType<ConstructorProductInteractor>()) {
-    if (!Payable(pad->constructor()) || Shunned(pad) || !TriggerOf(*pad, at)) continue;
+    if (!Ready(*pad) || !Payable(pad->constructor()) || Shunned(pad) || !TriggerOf(*pad, at)) continue;
     bool carriedWanted = false;
     for (const RequirementItem& r : pad->requirements.items)
       carriedWanted = carriedWanted || (r.amount > 0 && stack.HasProduct(r.productDefinition.get()));
@@ -239,7 +242,7 @@ bool ArcadeGoal::Choose(ProductContainerBase& stack) {
   if (ChooseCollect(from) || ChoosePay(stack, from) || ChooseUpgrade(from)) return true;
   // A product pad that wants a product nobody carries yet: fetch it for the pad.
   for (ConstructorProductInteractor* pad : FindObjectsOfType<ConstructorProductInteractor>()) {
-    if (!Payable(pad->constructor()) || Shunned(pad)) continue;
+    if (!Ready(*pad) || !Payable(pad->constructor()) || Shunned(pad)) continue;
     for (const RequirementItem& r : pad->requirements.items)
       if (r.amount > Count(stack, r.productDefinition.get()) && ChooseFetch(stack, from, r.productDefinition.get()))
         return true;

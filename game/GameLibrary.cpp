@@ -1,5 +1,7 @@
 #include "game/GameLibrary.h"
 
+#include <algorithm>
+
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/reflect/Instantiate.h"
@@ -65,6 +67,22 @@ Level* GameLibrary::LevelAt(int index) const {
     return nullptr;
   }
   return levels[index].get();
+}
+
+bool GameLibrary::BodyOwned(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= vehicleBodyDefinitions.size()) return false;
+  const VehicleBodyDefinition* body = vehicleBodyDefinitions[index].get();
+  return body && body->OwnedOn(body->name());
+}
+
+int GameLibrary::OwnedBodyIndex(int preferred) const {
+  const int count = static_cast<int>(vehicleBodyDefinitions.size());
+  if (BodyOwned(preferred)) return preferred;
+  for (int i = std::min(preferred, count) - 1; i >= 0; --i)
+    if (BodyOwned(i)) return i;
+  for (int i = std::max(preferred + 1, 0); i < count; ++i)
+    if (BodyOwned(i)) return i;
+  return -1;
 }
 
 }  // namespace ih

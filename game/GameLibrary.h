@@ -43,6 +43,12 @@ class GameLibrary : public Behaviour {
   VehicleBodyDefinition* VehicleBodyAt(int index) const;
   Level* LevelAt(int index) const;
 
+  // Whether the body at `index` is owned, by its own saved flag (whatever body is selected).
+  bool BodyOwned(int index) const;
+  // `preferred` when that body is owned; else the nearest owned body before it, else after it; -1 when
+  // no body is owned.
+  int OwnedBodyIndex(int preferred) const;
+
  private:
   static inline Ref<GameLibrary> instance_;
   static inline bool missingReported_ = false;

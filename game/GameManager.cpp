@@ -61,12 +61,30 @@ void GameManager::Awake() {
   }
 }
 
+namespace {
+
+// The shop stores whatever body the player looks at, bought or not. A level drives only an owned one:
+// the selection falls back to the nearest owned body, and is stored, so that the per-item keys (skill
+// units spent in the level) follow the body actually driven.
+int OwnedSelectedBody(const GameLibrary& library) {
+  int selected = CurrentGame::selectedVehicleIndex();
+  // An index outside the catalogue is reported by the lookup itself.
+  if (selected < 0 || static_cast<size_t>(selected) >= library.vehicleBodyDefinitions.size()) return selected;
+  int owned = library.OwnedBodyIndex(selected);
+  if (owned < 0 || owned == selected) return selected;
+  Log::Warning(Str("the selected vehicle body ", selected, " is not owned; driving body ", owned, " instead"));
+  CurrentGame::set_selectedVehicleIndex(owned);
+  return owned;
+}
+
+}  // namespace
+
 void GameManager::Start() {
   SetGraphicsLevel();
   if (!gameJoystick) return;
   GameLibrary* library = GameLibrary::Instance();
   if (!library) return;
-  VehicleBodyDefinition* body = library->VehicleBodyAt(Tutorial::IsActive ? 0 : CurrentGame::selectedVehicleIndex());
+  VehicleBodyDefinition* body = library->VehicleBodyAt(Tutorial::IsActive ? 0 : OwnedSelectedBody(*library));
   if (!body) return;
   GameObject* made = body->Generate(nullptr);
   if (!made) return;

@@ -61,7 +61,19 @@ GameObject* VehicleItemDefinitionBase::Generate(Transform* parent) {
 }
 
 std::string VehicleItemDefinitionBase::SaveKey(std::string_view suffix) const {
-  return Str(CurrentGame::selectedVehicleName(), " ", name(), suffix);
+  return SaveKeyOn(CurrentGame::selectedVehicleName(), suffix);
+}
+
+std::string VehicleItemDefinitionBase::SaveKeyOn(std::string_view _bodyName, std::string_view suffix) const {
+  return Str(_bodyName, " ", name(), suffix);
+}
+
+bool VehicleItemDefinitionBase::OwnedOn(std::string_view _bodyName) const {
+  return Prefs::GetInt(SaveKeyOn(_bodyName, kOwnedSuffix), free ? 1 : 0) == 1;
+}
+
+int VehicleItemDefinitionBase::OwendUpgradeCountOn(std::string_view _bodyName) const {
+  return Prefs::GetInt(SaveKeyOn(_bodyName, kUpgradeCountSuffix), 0);
 }
 
 bool VehicleItemDefinitionBase::Owned() const { return Prefs::GetInt(SaveKey(kOwnedSuffix), free ? 1 : 0) == 1; }

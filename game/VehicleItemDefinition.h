@@ -48,6 +48,11 @@ class VehicleItemDefinitionBase : public AssetRecord {
 
   // The preferences key of one saved value of this item for the selected body.
   std::string SaveKey(std::string_view suffix) const;
+  // The same for the body named `_bodyName`, whatever body is selected. A body's own ownership and
+  // upgrades are saved under its own name, so the shop reads them this way for bodies it is not showing.
+  std::string SaveKeyOn(std::string_view _bodyName, std::string_view suffix) const;
+  bool OwnedOn(std::string_view _bodyName) const;
+  int OwendUpgradeCountOn(std::string_view _bodyName) const;
 
   // Shop rules.
   bool IsLocked() const;          // the required level is not unlocked yet

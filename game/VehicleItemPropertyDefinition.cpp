@@ -17,9 +17,14 @@ IH_RECORD(VehicleItemPropertyDefinition) {
 float VehicleItemPropertyDefinition::CurrentValue() const {
   const VehicleItemDefinitionBase* owner = owner_.get();
   if (!owner || owner->upgradeCount == 0) return val;
+  return ValueAt(owner->OwendUpgradeCount(), owner->upgradeCount);
+}
+
+float VehicleItemPropertyDefinition::ValueAt(int _savedUpgrades, int _levels) const {
+  if (_levels == 0) return val;
   // Single precision, in this order: the shop shows and charges for exactly these values.
-  float steps = static_cast<float>(owner->OwendUpgradeCount() + 1);
-  return val + (upgradeMax - val) * steps / static_cast<float>(owner->upgradeCount);
+  float steps = static_cast<float>(_savedUpgrades + 1);
+  return val + (upgradeMax - val) * steps / static_cast<float>(_levels);
 }
 
 void VehicleItemPropertyDefinition::Init(VehicleItemDefinitionBase* _owner) { owner_ = _owner; }

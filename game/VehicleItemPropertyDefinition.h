@@ -22,6 +22,8 @@ struct VehicleItemPropertyDefinition {
   // `val` until the owning item has generated an object (or for headquarters items); then one step of
   // (upgradeMax - val) / upgradeCount above `val` per saved upgrade level plus one.
   float CurrentValue() const;
+  // The value with `_savedUpgrades` bought of an item's `_levels` levels (no levels: `val`).
+  float ValueAt(int _savedUpgrades, int _levels) const;
   void Init(VehicleItemDefinitionBase* _owner);
   VehicleItemDefinitionBase* owner() const;
 

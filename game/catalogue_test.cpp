@@ -101,6 +101,28 @@ TEST_F(CatalogueTest, SavedKeysArePrefixedWithTheSelectedBody) {
   EXPECT_EQ(gun->OwendUpgradeCount(), 3);
 }
 
+// Buggy (index 0) is free, Tank (index 1) is not; each body's own flag is saved under its own name.
+struct OwnedBodyCase {
+  int buggyOwned, tankOwned;  // -1: nothing saved
+  int preferred, expected;
+};
+
+class OwnedBodyTest : public CatalogueTest, public ::testing::WithParamInterface<OwnedBodyCase> {};
+
+TEST_P(OwnedBodyTest, TheNearestOwnedBodyBeforeThenAfterThePreferredOne) {
+  const OwnedBodyCase& c = GetParam();
+  if (c.buggyOwned >= 0) Prefs::SetInt("Buggy Buggy_Owned", c.buggyOwned);
+  if (c.tankOwned >= 0) Prefs::SetInt("Tank Tank_Owned", c.tankOwned);
+  // Whatever is selected: a stale prefix must not decide.
+  CurrentGame::set_selectedVehicleIndex(1 - c.preferred);
+  EXPECT_EQ(GameLibrary::Instance()->OwnedBodyIndex(c.preferred), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, OwnedBodyTest,
+                         ::testing::Values(OwnedBodyCase{-1, -1, 1, 0}, OwnedBodyCase{-1, 1, 1, 1},
+                                           OwnedBodyCase{-1, -1, 0, 0}, OwnedBodyCase{0, 1, 0, 1},
+                                           OwnedBodyCase{0, 0, 1, -1}));
+
 TEST_F(CatalogueTest, UnsavedItemsReadTheirDefaultsWithoutWriting) {
   struct Case {
     const char* item;

@@ -117,6 +117,7 @@ TEST_F(GameManagerTest, MainMenuRegistersAppliesSettingsAndMakesNoLevelOrVehicle
 TEST_F(GameManagerTest, LevelSceneMakesTheSelectedLevelAndVehicle) {
   CurrentGame::set_selectedLevel(1);
   CurrentGame::set_selectedVehicleIndex(1);
+  Prefs::SetInt("Tank Tank_Owned", 1);
   GameManager* gm = MakeScene();
   ASSERT_TRUE(Lazy::level);
   EXPECT_EQ(Lazy::level->gameObject().name(), "Second(Clone)");
@@ -145,6 +146,18 @@ TEST_F(GameManagerTest, LevelStartIsReportedOneBasedWhenTheServicesRun) {
   CurrentGame::set_selectedLevel(1);
   MakeScene();
   EXPECT_TRUE(log_->Contains("Level_Started_2"));
+}
+
+// The shop stores any body the player looks at; the level drives only one that was bought, and stores
+// that, so that the skill units spent are taken from the body driven.
+TEST_F(GameManagerTest, AnUnboughtSelectedBodyGivesWayToAnOwnedOne) {
+  CurrentGame::set_selectedVehicleIndex(1);
+  MakeScene();
+  Step();
+  ASSERT_TRUE(Lazy::playerVehicle);
+  EXPECT_EQ(Lazy::playerVehicle->definition->name(), "Buggy");
+  EXPECT_EQ(CurrentGame::selectedVehicleIndex(), 0);
+  EXPECT_TRUE(log_->Contains("the selected vehicle body 1 is not owned; driving body 0 instead"));
 }
 
 TEST_F(GameManagerTest, TutorialMakesNoLevelAndAlwaysDrivesTheFirstBody) {

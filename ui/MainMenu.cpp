@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTweens.h"
+#include "ui/CustomizeVehicle.h"
 #include "ui/LevelSelector.h"
 #include "ui/TopBarMenu.h"
 
@@ -53,7 +54,10 @@ void FadeOut(GameObject* panel) {
   });
 }
 
-GameObject* PanelOf(const Ref<LevelSelector>& selector) { return selector ? &selector->gameObject() : nullptr; }
+template <typename T>
+GameObject* PanelOf(const Ref<T>& panel) {
+  return panel ? &panel->gameObject() : nullptr;
+}
 
 }  // namespace
 
@@ -67,8 +71,9 @@ void MainMenu::Start() {
 void MainMenu::ShowLevelSelector() {
   MainMenu* menu = Instance.get();
   if (!menu) return;
+  if (menu->customizeVehicle) menu->customizeVehicle->KeepOwnedVehicleSelected();
   FadeIn(PanelOf(menu->levelSelector));
-  FadeOut(menu->customizeVehicle.get());
+  FadeOut(PanelOf(menu->customizeVehicle));
 }
 
 void MainMenu::ShowCustomizeVehicle() {
@@ -80,15 +85,13 @@ void MainMenu::ShowCustomizeVehicle() {
     return;
   }
   FadeOut(PanelOf(menu->levelSelector));
-  FadeIn(menu->customizeVehicle.get());
+  FadeIn(PanelOf(menu->customizeVehicle));
   TopBarMenu::ShowBackButton(kCustomizeTitle);
 }
 
 void MainMenu::RefreshCustomizeVehicle() {
   MainMenu* menu = Instance.get();
-  if (!menu || !menu->customizeVehicle) return;
-  for (Component* c : menu->customizeVehicle->components())
-    if (CallMethod(c, "Refresh")) return;
+  if (menu && menu->customizeVehicle) menu->customizeVehicle->Refresh();
 }
 
 }  // namespace ih

@@ -7,6 +7,7 @@
 
 namespace ih {
 
+class CustomizeVehicle;
 class LevelSelector;
 
 class MainMenu : public Behaviour {
@@ -20,14 +21,14 @@ class MainMenu : public Behaviour {
   static inline Ref<MainMenu> Instance;
 
   Ref<LevelSelector> levelSelector;
-  // The shop's panel. Its controller is reached through its registered "Refresh", so the menu runs the
-  // same with or without a shop in the scene.
-  Ref<GameObject> customizeVehicle;
+  // The shop's panel; the menu runs the same without one.
+  Ref<CustomizeVehicle> customizeVehicle;
 
   void Awake() override;
   void Start() override;
 
-  // Both act on the live menu and do nothing without one.
+  // Both act on the live menu and do nothing without one. Leaving the shop puts back the last owned body
+  // if the player was looking at one not bought.
   static void ShowLevelSelector();
   // Without a shop panel this only says so, once per menu: the level selector stays up.
   static void ShowCustomizeVehicle();

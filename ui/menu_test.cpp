@@ -17,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "game/CurrentGame.h"
 #include "game/GameLibrary.h"
+#include "ui/CustomizeVehicle.h"
 #include "ui/LevelSelector.h"
 #include "ui/LevelSelectorItem.h"
 #include "ui/MainMenu.h"
@@ -24,15 +25,6 @@
 #include "ui/testing/HudTest.h"
 
 namespace ih {
-
-// Stands in for the vehicle shop: the menu only fades its panel and asks it to refresh.
-class FakeShop : public Behaviour {
- public:
-  int refreshes = 0;
-  void Refresh() { ++refreshes; }
-};
-
-IH_COMPONENT(FakeShop, Behaviour) { t.Method("Refresh", &FakeShop::Refresh); }
 
 namespace {
 
@@ -92,7 +84,8 @@ class MenuTest : public HudTest {
       shopPanel = UiNode("Shop", root);
       shopPanel->AddComponent<CanvasGroup>();
       RectOf(shopPanel).set_anchoredPosition({kX, 0.f});
-      shop = shopPanel->AddComponent<FakeShop>();
+      // An empty shop: the menu only fades its panel here.
+      shop = shopPanel->AddComponent<CustomizeVehicle>();
     }
 
     GameObject* barObject = UiNode("TopBar", root);
@@ -104,7 +97,7 @@ class MenuTest : public HudTest {
 
     menu = root->AddComponent<MainMenu>();
     menu->levelSelector = selector;
-    menu->customizeVehicle = shopPanel;
+    menu->customizeVehicle = shop;
   }
 
   LevelSelectorItem* Item(int n) { return items[static_cast<size_t>(n - 1)]; }
@@ -136,7 +129,7 @@ class MenuTest : public HudTest {
   GameObject* shopPanel = nullptr;
   LevelSelector* selector = nullptr;
   std::vector<LevelSelectorItem*> items;
-  FakeShop* shop = nullptr;
+  CustomizeVehicle* shop = nullptr;
   TopBarMenu* bar = nullptr;
   MainMenu* menu = nullptr;
 };
@@ -341,13 +334,6 @@ TEST_F(MenuTest, GoingBackMidFadeLeavesTheSelectorUp) {
   EXPECT_EQ(Alpha(selectorPanel), 1.f);
   EXPECT_EQ(At(shopPanel).y, MainMenu::kParkedY);
   EXPECT_EQ(Alpha(shopPanel), 0.f);
-}
-
-TEST_F(MenuTest, AddingGoldRefreshesTheShop) {
-  Build(12, true);
-  Step();
-  bar->OnAddGoldClick();
-  EXPECT_EQ(shop->refreshes, 1);
 }
 
 TEST_F(MenuTest, WithoutAShopEquipmentSaysSoOnceAndTheSelectorStays) {

@@ -8,6 +8,8 @@
 #include "engine/prefs/PrefsRange.h"
 #include "game/GameLibrary.h"
 #include "game/VehicleItemDefinition.h"
+#include "game/Lazy.h"
+#include "ui/MainHud.h"
 #include "ui/TopBarMenu.h"
 
 namespace ih {
@@ -32,6 +34,8 @@ int CurrentGame::money() { return PrefsRange::GetInt(kMoneyKey, 100, 0, INT_MAX)
 void CurrentGame::set_money(int value) {
   Prefs::SetInt(kMoneyKey, value);
   if (TopBarMenu::Instance) TopBarMenu::Instance->SetGoldText(value);
+  // The town's counter follows the purse as it is paid and collected.
+  if (Lazy::mainHud) Lazy::mainHud->SetMoneyText(value);
 }
 
 int CurrentGame::diamond() { return PrefsRange::GetInt(kDiamondKey, 10, 0, INT_MAX); }

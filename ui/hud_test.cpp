@@ -7,7 +7,9 @@
 #include "engine/ui/RectTransform.h"
 #include "game/CurrentGame.h"
 #include "services/OrvoCore.h"
+#include "engine/ui/Text.h"
 #include "ui/GameHud.h"
+#include "ui/MainHud.h"
 #include "ui/testing/HudTest.h"
 
 namespace ih {
@@ -167,6 +169,18 @@ TEST_F(GameHudTest, BackToTheMenuRunsAtNormalSpeed) {
   hud->OnBackToMenuClick();
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
   EXPECT_EQ(world_->pendingScene(), "MainMenu");
+}
+
+class MainHudTest : public HudTest {};
+
+TEST_F(MainHudTest, TheTownsMoneyCounterShowsThePurseFromTheFirstFrameAndFollowsIt) {
+  auto* hud = UiNode("MainHud")->AddComponent<MainHud>();
+  hud->moneyText = UiNode("Money", &hud->transform())->AddComponent<Text>();
+  CurrentGame::set_money(250);
+  Step();
+  EXPECT_EQ(hud->moneyText->text(), "250");
+  CurrentGame::set_money(CurrentGame::money() - 40);
+  EXPECT_EQ(hud->moneyText->text(), "210");
 }
 
 }  // namespace

@@ -112,6 +112,7 @@ Routine ProductAllocaterBase::InteractionCR(Ref<GameObject> interactor) {
               if (ProductItem* used = carried->UseProduct(keep.get(), nullptr)) {
                 used->transform().SetParent(nullptr, true);
                 Destroy(&used->gameObject());
+                ProductConsumed.Invoke(keep.get());
               }
             }
             moved = true;

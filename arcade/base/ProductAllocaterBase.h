@@ -11,6 +11,7 @@
 #include "arcade/base/ProductDefinitionBase.h"
 #include "engine/core/Component.h"
 #include "engine/routine/Routine.h"
+#include "engine/ui/UIEvent.h"
 
 namespace ih {
 
@@ -32,6 +33,8 @@ class ProductAllocaterBase : public Behaviour {
   Ref<ActorDemandJobBase> demandJob;
   Ref<ActorSupplyJobBase> supplyJob;
   std::vector<Ref<ActorManagerBase>> actorManagers;  // the shop's managers of these products
+  // A consumer has used up an item of this product (a sale at a counter, say).
+  UIEvent1<ProductDefinitionBase*> ProductConsumed;
 
   // Finds the place's container, jobs and label, and the shop's managers of its products; a supply job
   // joins their supply pools.

@@ -7,6 +7,7 @@
 #include "arcade/base/ActorSupplyJobBase.h"
 #include "arcade/base/ShopBase.h"
 #include "arcade/base/testing/ArcadeTest.h"
+#include "arcade/main/ActorJobs.h"
 #include "arcade/main/AllocaterInteractor.h"
 #include "arcade/main/CarryProductSequencer.h"
 #include "arcade/main/Player.h"
@@ -14,30 +15,24 @@
 #include "arcade/main/ProductAllocater.h"
 #include "arcade/main/ProductContainer.h"
 #include "arcade/main/ProductProgressCanvas.h"
+#include "arcade/main/SalesCounter.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/reflect/Instantiate.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "game/Lazy.h"
 
 namespace ih {
 namespace {
 
-// Jobs as the places declare them; the workers that use them are not needed here.
-template <typename Base>
-class PlaceJob : public Base {
+// Takes money the way the town's piles do: through a by-name AddMoney.
+class Jar : public Behaviour {
  public:
-  void Awake() override {
-    this->container = this->template GetComponent<ProductContainerBase>();
-    this->allocater = this->template GetComponent<ProductAllocaterBase>();
-  }
-  Transform* WalkTransform() override { return &this->transform(); }
-  bool CheckProductDefinition(const ProductDefinitionBase*) override { return true; }
-  bool Available() override { return this->container && this->container->Available(); }
-  void Activate(GameObject* i) override { this->allocater->Activate(i); }
-  void Deactivate(GameObject* i) override { this->allocater->Deactivate(i); }
+  int total = 0;
+  void AddMoney(int money) { total += money; }
 };
-using DemandJob = PlaceJob<ActorDemandJobBase>;
-using SupplyJob = PlaceJob<ActorSupplyJobBase>;
+IH_COMPONENT(Jar, Behaviour) { t.Method("AddMoney", &Jar::AddMoney); }
 
 class AllocaterTest : public ArcadeTest {
  protected:
@@ -53,18 +48,19 @@ class AllocaterTest : public ArcadeTest {
     int capacity = -2;  // -2: no container of its own
     bool demand = false, supply = false;
   };
+  // Made from a template, so every component wakes once the place is whole, as in a scene.
   ProductAllocater* Place(const std::string& name, const PlaceSpec& spec) {
-    GameObject* go = GameObject::Create(name, &shop_->transform());
+    GameObject* t = Template(name);
     if (spec.capacity != -2) {
-      go->AddComponent<CarryProductSequencer>()->capactiy = spec.capacity;
-      go->AddComponent<ProductContainer>();
+      t->AddComponent<CarryProductSequencer>()->capactiy = spec.capacity;
+      t->AddComponent<ProductContainer>();
     }
-    if (spec.demand) go->AddComponent<DemandJob>();
-    if (spec.supply) go->AddComponent<SupplyJob>();
-    auto* a = go->AddComponent<ProductAllocater>();
-    a->definitions.assign(spec.accepts.begin(), spec.accepts.end());
-    a->Awake();  // with its definitions set, as a template would have them
-    return a;
+    if (spec.demand) t->AddComponent<ActorDemandJob>();
+    if (spec.supply) t->AddComponent<ActorSupplyJob>();
+    t->AddComponent<ProductAllocater>()->definitions.assign(spec.accepts.begin(), spec.accepts.end());
+    GameObject* place = Instantiate(*t, &shop_->transform());
+    place->set_name(name);
+    return place->GetComponent<ProductAllocater>();
   }
   ProductContainer* Carrier(const std::string& name, int capacity, std::initializer_list<ProductDefinitionBase*> held) {
     GameObject* go = GameObject::Create(name);
@@ -85,7 +81,7 @@ class AllocaterTest : public ArcadeTest {
 
 TEST_F(AllocaterTest, AShelfTakesOneItemPerPassUntilFullThenWithdrawsItsRequest) {
   ProductAllocater* shelf = Place("Shelf", {{Apple()}, 2, true, false});
-  workers_->demandJobsPool = {shelf->GetComponent<DemandJob>()};
+  workers_->demandJobsPool = {shelf->GetComponent<ActorDemandJob>()};
   ProductContainer* player = Carrier("Player", 5, {Apple(), Apple(), Apple()});
 
   shelf->Activate(&player->gameObject());
@@ -127,6 +123,21 @@ TEST_F(AllocaterTest, AConsumerUsesUpOneAcceptedItemPerPassAndLeavesTheRest) {
   StepSeconds(3);
   ASSERT_EQ(player->productCount(), 1);
   EXPECT_EQ(player->products[0]->definition.get(), Apple());
+}
+
+TEST_F(AllocaterTest, EachItemAConsumerUsesUpIsASaleIntoItsProductsPile) {
+  ProductAllocater* counter = Place("Counter", {{Apple(), Bread()}, -2, true, false});
+  Jar* jar = GameObject::Create("Jar")->AddComponent<Jar>();
+  auto* till = counter->gameObject().AddComponent<SalesCounter>();
+  till->prices = {{Apple(), 5, jar}};
+  ProductContainer* customer = Carrier("Customer", 5, {Apple(), Bread(), Apple()});
+  Step();
+  counter->Activate(&customer->gameObject());
+  StepSeconds(3);
+  EXPECT_EQ(customer->productCount(), 0);
+  EXPECT_EQ(jar->total, 10) << "two apples at 5; bread has no price here";
+  EXPECT_EQ(till->salesCount, 2);
+  EXPECT_EQ(log_->Count("sale: Apple for 5 into Jar"), 2);
 }
 
 TEST_F(AllocaterTest, AtAPlaceWithBothJobsMarkersSayWhichWayProductsGo) {
@@ -207,6 +218,34 @@ TEST_F(AllocaterTest, ASupplyPlaceJoinsThePoolsOfTheShopsManagersOfItsProducts) 
   EXPECT_TRUE(bakers->supplyJobsPool.empty());
   tree->Awake();
   EXPECT_EQ(workers_->supplyJobsPool.size(), 1u) << "never twice";
+}
+
+TEST_F(AllocaterTest, JobsSayWhatAPlaceHandlesAndWhetherItCanServeNow) {
+  ProductAllocater* shelf = Place("Shelf", {{Apple()}, 1, true, true});
+  auto* demand = shelf->GetComponent<ActorDemandJob>();
+  auto* supply = shelf->GetComponent<ActorSupplyJob>();
+  EXPECT_TRUE(demand->CheckProductDefinition(Apple()));
+  EXPECT_FALSE(supply->CheckProductDefinition(Bread())) << "the allocater's list decides";
+  EXPECT_TRUE(demand->Available()) << "room on the shelf";
+  EXPECT_FALSE(supply->Available()) << "nothing on it yet";
+  shelf->container->Pull(Apple()->Generate(nullptr), nullptr);
+  EXPECT_FALSE(demand->Available());
+  EXPECT_TRUE(supply->Available());
+  EXPECT_EQ(demand->WalkTransform(), &shelf->transform()) << "the place itself without a walk point";
+
+  ProductAllocater* tree = Place("Tree", {{Apple()}, -2, true, true});
+  EXPECT_TRUE(tree->GetComponent<ActorSupplyJob>()->Available()) << "a generator always gives";
+  EXPECT_FALSE(tree->GetComponent<ActorDemandJob>()->Available()) << "a consumer has no room to fill";
+
+  // Without an allocater a job goes by what the place's container holds.
+  GameObject* box = GameObject::Create("Box");
+  box->AddComponent<CarryProductSequencer>();
+  auto* boxed = box->AddComponent<ProductContainer>();
+  boxed->Pull(Bread()->Generate(nullptr), nullptr);
+  auto* boxJob = box->AddComponent<ActorSupplyJob>();
+  EXPECT_TRUE(boxJob->CheckProductDefinition(Bread()));
+  EXPECT_FALSE(boxJob->CheckProductDefinition(Apple()));
+  EXPECT_FALSE(GameObject::Create("Bare")->AddComponent<ActorDemandJob>()->CheckProductDefinition(Apple()));
 }
 
 // ---- progress rings ----

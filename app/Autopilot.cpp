@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/AutopilotArcade.h"
 #include "app/AutopilotFight.h"
 #include "app/AutopilotMenus.h"
 #include "app/AutopilotPickups.h"
 #include "app/AutopilotSkills.h"
 #include "app/AutopilotTutorial.h"
+#include "arcade/main/Player.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
@@ -23,6 +25,7 @@
 #include "services/PrePermissionPopup.h"
 #include "vehicle/JoystickSkillButton.h"
 #include "vehicle/Vehicle.h"
+#include "vehicle/Joystick.h"
 #include "vehicle/VehicleJoystick.h"
 
 namespace ih {
@@ -326,6 +329,30 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
   // Skills are the skill goal's: it waits for enemies near the car.
 }
 
+void AutopilotHands::Walk(const AutopilotView& view, const AutopilotIntent& intent) {
+  Joystick& stick = *view.walkStick;
+  if (tapDown_) {
+    Lift(tap_);
+    tapDown_ = false;
+  }
+  Lift(turbo_);
+  Lift(fire_);
+  if (!stick.background) return LiftAll();
+  const Vector3 at = view.walker->transform().position();
+  const float distance = FlatDistance(at, intent.target);
+  // There: let go, so the figure stands (pads take money only from a figure standing still).
+  if (distance <= intent.reach) return Lift(stick_);
+  if (!stick_.down) {
+    Rect rest = stick.background->ScreenRect();
+    stickCentre_ = Centre(rest);
+    stickRadius_ = rest.width * 0.5f;
+    if (Reaches(RectOf(&stick), stickCentre_)) Press(stick_, stickCentre_);
+    return;
+  }
+  // Gently over the last steps, so the figure does not run past a small zone.
+  Steer(view, HeadingTo(at, intent.target), distance < 1.5f ? 0.45f : 0.95f);
+}
+
 // ---- the system --------------------------------------------------------------------------------------
 
 Autopilot::Autopilot(World& world) : world_(world) {}
@@ -342,6 +369,13 @@ void Autopilot::OnEndOfFrame() {
   AutopilotView view;
   view.clock = clock_;
   if (Lazy::playerVehicle && !Lazy::playerVehicle->isDead) view.car = Lazy::playerVehicle.get();
+  if (Lazy::player && Lazy::player->isActiveAndEnabled()) {
+    auto* stick = dynamic_cast<Joystick*>(Lazy::player->joystick.get());
+    if (stick && stick->isActiveAndEnabled()) {
+      view.walker = Lazy::player.get();
+      view.walkStick = stick;
+    }
+  }
   if (Lazy::gameManager && Lazy::gameManager->gameJoystick) {
     auto* controls = dynamic_cast<VehicleJoystick*>(Lazy::gameManager->gameJoystick.get());
     if (controls && controls->isActiveAndEnabled()) view.controls = controls;
@@ -360,11 +394,26 @@ void Autopilot::OnEndOfFrame() {
       else
         hands_.LiftAll();
       break;
+    case AutopilotIntent::Kind::Walk:
+      if (view.walker && view.walkStick)
+        hands_.Walk(view, intent);
+      else
+        hands_.LiftAll();
+      break;
     case AutopilotIntent::Kind::None:
       hands_.LiftAll();
       break;
   }
 
+  if (view.walker && clock_ >= nextLog_) {
+    nextLog_ = clock_ + kLogEvery;
+    Vector3 p = view.walker->transform().position();
+    std::string goal = intent.kind == AutopilotIntent::Kind::Walk
+                           ? Str(intent.label, " at (", F(intent.target.x), ", ", F(intent.target.z), "), ",
+                                 F(FlatDistance(p, intent.target)), " away")
+                           : (intent.label.empty() ? std::string("none") : intent.label);
+    Log::Info(Str("autopilot: t ", F(Time::time()), " s, walker at (", F(p.x), ", ", F(p.z), "), goal ", goal));
+  }
   if (view.car && clock_ >= nextLog_) {
     nextLog_ = clock_ + kLogEvery;
     Vector3 p = view.car->transform().position();
@@ -391,6 +440,7 @@ Autopilot* InstallAutopilot(World& world) {
   AddFightGoals(pilot->planner());
   pilot->planner().Add(std::make_unique<SkillGoal>());
   pilot->planner().Add(std::make_unique<TutorialGoal>());
+  pilot->planner().Add(std::make_unique<ArcadeGoal>());
   Log::Info("autopilot: on");
   return pilot;
 }

@@ -115,6 +115,9 @@ int RunGame(const CommandLine& cl) {
       }
       clock = frames * kFrame;
     }
+    // A phone's app loses focus before it closes; what is kept on that (the town's player position) is
+    // kept on a desktop quit too.
+    world.SendApplicationFocus(false);
     world.SendApplicationQuit();
     Log::Info(Str("quit after ", frames, " frames (", clock, " s)"));
     if (!Prefs::savingProblem().empty()) Log::Error(Prefs::savingProblem());

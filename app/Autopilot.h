@@ -153,7 +153,7 @@ class Autopilot : public WorldSystem {
   std::string lastLabel_;
 };
 
-// Adds the autopilot to the world with this goals.
-Autopilot* InstallAutopilot(World& world);
+// Adds the autopilot to the world with every goal; without `shop` it never buys anything.
+Autopilot* InstallAutopilot(World& world, bool shop = true);
 
 }  // namespace ih

@@ -10,6 +10,7 @@ const char* CommandLine::Usage() {
          "  --scene NAME         start in scene NAME after boot (instead of the main menu)\n"
          "  --headless           no window, even when a display exists\n"
          "  --autoplay           let the autopilot play, through the on-screen controls\n"
+         "  --autoplay-no-shop   the autopilot plays on without buying anything between levels\n"
          "  --seconds N          run for N seconds of game clock (frames of 1/60 s), then quit\n"
          "  --speed N|unlimited  frames per wall-clock second (default: real time with a window,\n"
          "                       unlimited headless)\n"
@@ -57,6 +58,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       c.headless = true;
     } else if (a == "--autoplay") {
       c.autoplay = true;
+    } else if (a == "--autoplay-no-shop") {
+      c.autoplay = true;
+      c.autoplayShop = false;
     } else if (a == "--validate-assets") {
       c.validateAssets = true;
     } else if (a == "--scene") {

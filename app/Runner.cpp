@@ -68,7 +68,7 @@ int RunGame(const CommandLine& cl) {
       return 3;
     }
     world.AddSceneLoadedListener([](const std::string& name) { Log::Info(Str("scene: ", name)); });
-    if (cl.autoplay) InstallAutopilot(world);
+    if (cl.autoplay) InstallAutopilot(world, cl.autoplayShop);
     if (!cl.scene.empty()) {
       if (!Resources::Exists("scenes/" + cl.scene)) {
         Log::Error(Str("no scene named '", cl.scene, "'"));

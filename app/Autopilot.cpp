@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/AutopilotArcade.h"
 #include "app/AutopilotFight.h"
 #include "app/AutopilotMenus.h"
 #include "app/AutopilotPickups.h"
 #include "app/AutopilotShop.h"
 #include "app/AutopilotSkills.h"
+#include "app/AutopilotTutorial.h"
+#include "arcade/main/Player.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
@@ -23,6 +26,7 @@
 #include "services/PrePermissionPopup.h"
 #include "vehicle/JoystickSkillButton.h"
 #include "vehicle/Vehicle.h"
+#include "vehicle/Joystick.h"
 #include "vehicle/VehicleJoystick.h"
 
 namespace ih {
@@ -65,6 +69,8 @@ std::string F(float v) {
 }
 
 }  // namespace
+
+bool AutopilotPressable(RectTransform* rt) { return Pressable(rt); }
 
 // ---- planner -----------------------------------------------------------------------------------------
 
@@ -277,7 +283,15 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
   }
 
   const float side = turn >= 0.f ? 1.f : -1.f;
-  if (mode_ != Mode::Reverse) {
+  if (intent.reverse && mode_ == Mode::Forward) {
+    if (gear == 1) {
+      Lift(stick_);  // picked forward: start the touch again
+      Lift(turbo_);
+      return;
+    }
+    // Pushed behind the car the touch picks reverse; then the rear follows the stick to the goal.
+    Steer(view, gear == 0 ? yaw + 180.f : goalHeading, 0.95f);
+  } else if (mode_ != Mode::Reverse) {
     if (gear == -1) {
       Lift(stick_);  // picked reverse: start the touch again
       Lift(turbo_);
@@ -300,6 +314,7 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
   auto* turboButton = controls.turboProgress ? RectOf(controls.turboProgress->transform().parent()) : nullptr;
   bool boost = intent.turbo && mode_ == Mode::Forward && gear == 1 && std::fabs(turn) < 15.f && distance > 25.f &&
                car.TurboPower() > car.turboCapacity * 0.25f && Pressable(turboButton);
+  if (intent.holdTurbo) boost = gear != -1 && Pressable(turboButton);
   if (boost && !turbo_.down)
     Press(turbo_, Centre(turboButton->ScreenRect()));
   else if (!boost)
@@ -314,6 +329,30 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
     Lift(fire_);
 
   // Skills are the skill goal's: it waits for enemies near the car.
+}
+
+void AutopilotHands::Walk(const AutopilotView& view, const AutopilotIntent& intent) {
+  Joystick& stick = *view.walkStick;
+  if (tapDown_) {
+    Lift(tap_);
+    tapDown_ = false;
+  }
+  Lift(turbo_);
+  Lift(fire_);
+  if (!stick.background) return LiftAll();
+  const Vector3 at = view.walker->transform().position();
+  const float distance = FlatDistance(at, intent.target);
+  // There: let go, so the figure stands (pads take money only from a figure standing still).
+  if (distance <= intent.reach) return Lift(stick_);
+  if (!stick_.down) {
+    Rect rest = stick.background->ScreenRect();
+    stickCentre_ = Centre(rest);
+    stickRadius_ = rest.width * 0.5f;
+    if (Reaches(RectOf(&stick), stickCentre_)) Press(stick_, stickCentre_);
+    return;
+  }
+  // Gently over the last steps, so the figure does not run past a small zone.
+  Steer(view, HeadingTo(at, intent.target), distance < 1.5f ? 0.45f : 0.95f);
 }
 
 // ---- the system --------------------------------------------------------------------------------------
@@ -332,6 +371,13 @@ void Autopilot::OnEndOfFrame() {
   AutopilotView view;
   view.clock = clock_;
   if (Lazy::playerVehicle && !Lazy::playerVehicle->isDead) view.car = Lazy::playerVehicle.get();
+  if (Lazy::player && Lazy::player->isActiveAndEnabled()) {
+    auto* stick = dynamic_cast<Joystick*>(Lazy::player->joystick.get());
+    if (stick && stick->isActiveAndEnabled()) {
+      view.walker = Lazy::player.get();
+      view.walkStick = stick;
+    }
+  }
   if (Lazy::gameManager && Lazy::gameManager->gameJoystick) {
     auto* controls = dynamic_cast<VehicleJoystick*>(Lazy::gameManager->gameJoystick.get());
     if (controls && controls->isActiveAndEnabled()) view.controls = controls;
@@ -350,11 +396,26 @@ void Autopilot::OnEndOfFrame() {
       else
         hands_.LiftAll();
       break;
+    case AutopilotIntent::Kind::Walk:
+      if (view.walker && view.walkStick)
+        hands_.Walk(view, intent);
+      else
+        hands_.LiftAll();
+      break;
     case AutopilotIntent::Kind::None:
       hands_.LiftAll();
       break;
   }
 
+  if (view.walker && clock_ >= nextLog_) {
+    nextLog_ = clock_ + kLogEvery;
+    Vector3 p = view.walker->transform().position();
+    std::string goal = intent.kind == AutopilotIntent::Kind::Walk
+                           ? Str(intent.label, " at (", F(intent.target.x), ", ", F(intent.target.z), "), ",
+                                 F(FlatDistance(p, intent.target)), " away")
+                           : (intent.label.empty() ? std::string("none") : intent.label);
+    Log::Info(Str("autopilot: t ", F(Time::time()), " s, walker at (", F(p.x), ", ", F(p.z), "), goal ", goal));
+  }
   if (view.car && clock_ >= nextLog_) {
     nextLog_ = clock_ + kLogEvery;
     Vector3 p = view.car->transform().position();
@@ -381,6 +442,8 @@ Autopilot* InstallAutopilot(World& world, bool shop) {
   pilot->planner().Add(std::make_unique<PickupGoal>());
   AddFightGoals(pilot->planner());
   pilot->planner().Add(std::make_unique<SkillGoal>());
+  pilot->planner().Add(std::make_unique<TutorialGoal>());
+  pilot->planner().Add(std::make_unique<ArcadeGoal>());
   Log::Info(shop ? "autopilot: on" : "autopilot: on, without shopping");
   return pilot;
 }

@@ -15,6 +15,8 @@
 
 namespace ih {
 
+class Joystick;
+class Player;
 class RectTransform;
 class Vehicle;
 class VehicleJoystick;
@@ -23,15 +25,20 @@ class VehicleJoystick;
 struct AutopilotView {
   Vehicle* car = nullptr;                // the player's car, when there is one
   VehicleJoystick* controls = nullptr;   // the on-screen controls, when they are up
+  Player* walker = nullptr;              // the town's figure, when there is one
+  Joystick* walkStick = nullptr;         // the stick it walks by, when it is up
   float clock = 0.f;                     // real seconds since the autopilot started
 };
 
 // What a goal wants done this frame.
 struct AutopilotIntent {
-  enum class Kind { None, Drive, Tap };
+  enum class Kind { None, Drive, Tap, Walk };
   Kind kind = Kind::None;
-  Vector3 target;       // Drive: a point in the world
+  Vector3 target;       // Drive, Walk: a point in the world
+  float reach = 0.5f;   // Walk: the thumb lets go this close to the target, and the figure stands
   bool turbo = true;    // Drive: may boost on a straight run
+  bool holdTurbo = false;  // Drive: keeps the turbo button held wherever the car is going
+  bool reverse = false;    // Drive: gets there in reverse gear, the rear first
   bool fire = true;     // Drive: may hold the fire button
   Ref<RectTransform> button;  // Tap
   std::string label;          // for the log: "waypoint 3", "consent: Yes"
@@ -98,6 +105,8 @@ class AutopilotHands {
   static constexpr float kSameObstacleSeconds = 10.f;
 
   void Drive(const AutopilotView& view, const AutopilotIntent& intent, float dt);
+  // The town's figure: the thumb on the stick pushes towards the target and lets go once it is there.
+  void Walk(const AutopilotView& view, const AutopilotIntent& intent);
   void Tap(RectTransform* button);
   void LiftAll();
   bool reversing() const { return mode_ == Mode::Reverse; }
@@ -152,6 +161,9 @@ class Autopilot : public WorldSystem {
   float clock_ = 0.f, nextLog_ = 0.f;
   std::string lastLabel_;
 };
+
+// Whether a thumb can press `rt`: on screen, big enough to hit, and not covered by something else.
+bool AutopilotPressable(RectTransform* rt);
 
 // Adds the autopilot to the world with every goal; without `shop` it never buys anything.
 Autopilot* InstallAutopilot(World& world, bool shop = true);

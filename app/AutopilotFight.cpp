@@ -231,7 +231,7 @@ bool FightGoal::Plan(const AutopilotView& view, AutopilotIntent& intent) {
     intent.label = Str("fight ", nearest->gameObject().name());
     return true;
   }
-  // An enemy car on a plain chase never shows as chasing, so no gun takes it: the car rams it instead.
+  // An enemy car that does not show as chasing (not started yet) is taken by no gun: the car rams it.
   EnemyBase* rammed = nullptr;
   for (const Ref<EnemyBase>& e : level->enemies) {
     if (!e || e->state != EnemyState::None || e->enemyType != EnemyType::Vehicle) continue;

@@ -8,7 +8,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/CurrentGame.h"
 #include "game/VehicleItemDefinition.h"
@@ -38,18 +37,6 @@ VehicleItemDefinitionBase* Mounted(const VehicleData& loadout, VehicleSlotType s
   for (const VehicleSlotData& s : loadout.slots)
     if (s.slotType == slot) return s.Item();
   return nullptr;
-}
-
-float Property(const VehicleItemDefinitionBase& item, const char* title, int upgrades, float otherwise) {
-  for (const VehicleItemPropertyDefinition& p : item.propertyDefinitions)
-    if (p.title == title) return p.ValueAt(upgrades, item.upgradeCount);
-  return otherwise;
-}
-
-// What a gun can grow into: damage times fire rate at its top level.
-float GunPotential(const VehicleItemDefinitionBase& gun) {
-  int top = std::max(gun.upgradeCount - 1, 0);
-  return Property(gun, "Damage", top, 1.f) * Property(gun, "Fire Rate", top, 50.f);
 }
 
 bool CanBuy(const VehicleItemDefinitionBase* item) { return item && !item->IsLocked() && !item->Owned(); }
@@ -85,27 +72,32 @@ VehicleItemDefinitionBase* FirstToBuy(const VehicleSlotsDefinition* slot) {
 ShopWish ChooseShopWish(const VehicleBodyDefinition& body, const VehicleData& loadout, int money) {
   std::vector<Candidate> list;
 
-  // The gun: an owned better one first (free), then a better one to buy, then levels for the mounted one.
+  // The gun. The catalogue prices a gun by what it does, so a dearer one is a better one: an owned
+  // better one is mounted first (free), then the best one that can be paid for is bought, or the gold is
+  // kept for the next better one; only then levels for the mounted one.
   const VehicleSlotsDefinition* top = SlotOf(body, VehicleSlotType::Top);
   VehicleItemDefinitionBase* gun = Mounted(loadout, VehicleSlotType::Top);
-  const float have = gun ? GunPotential(*gun) : 0.f;
+  const int have = gun ? gun->price : 0;
   VehicleItemDefinitionBase* betterOwned = nullptr;
-  VehicleItemDefinitionBase* betterToBuy = nullptr;
+  VehicleItemDefinitionBase* bestAffordable = nullptr;
+  VehicleItemDefinitionBase* nextBetter = nullptr;
   if (top)
     for (const Ref<VehicleItemDefinitionBase>& i : top->items) {
       VehicleItemDefinitionBase* g = i.get();
-      if (!g || g == gun || g->IsLocked() || GunPotential(*g) <= have * 1.2f) continue;
+      if (!g || g == gun || g->IsLocked() || g->price <= have) continue;
       if (g->Owned()) {
-        if (!betterOwned || GunPotential(*g) > GunPotential(*betterOwned)) betterOwned = g;
-      } else if (!betterToBuy || GunPotential(*g) > GunPotential(*betterToBuy)) {
-        betterToBuy = g;
+        if (!betterOwned || g->price > betterOwned->price) betterOwned = g;
+      } else if (g->price <= money) {
+        if (!bestAffordable || g->price > bestAffordable->price) bestAffordable = g;
+      } else if (!nextBetter || g->price < nextBetter->price) {
+        nextBetter = g;
       }
     }
   if (betterOwned)
     list.push_back({{ShopWish::Action::Equip, VehicleSlotType::Top, betterOwned, 0, Str("mount ", betterOwned->title)},
                     false});
+  AddBuy(list, VehicleSlotType::Top, bestAffordable ? bestAffordable : nextBetter, "a better gun:", true);
   AddUpgrade(list, VehicleSlotType::Top, gun, false);
-  AddBuy(list, VehicleSlotType::Top, betterToBuy, "a better gun:", true);
   AddUpgrade(list, VehicleSlotType::None, const_cast<VehicleBodyDefinition*>(&body), false);
 
   // A second gun on the side mounts, a bullbar to ram with.
@@ -143,18 +135,6 @@ ShopWish ChooseShopWish(const VehicleBodyDefinition& body, const VehicleData& lo
 namespace {
 
 RectTransform* RectOf(Component* c) { return c ? dynamic_cast<RectTransform*>(&c->transform()) : nullptr; }
-
-bool Pressable(RectTransform* rt) {
-  if (!rt || !rt->gameObject().activeInHierarchy()) return false;
-  EventSystem* events = EventSystem::current();
-  if (!events) return false;
-  Rect r = rt->ScreenRect();
-  if (r.width <= 4.f || r.height <= 4.f) return false;
-  static std::vector<RaycastResult> hits;  // reused: asked every frame
-  hits.clear();
-  events->RaycastAll({r.x + r.width * 0.5f, r.y + r.height * 0.5f}, hits);
-  return !hits.empty() && hits.front().gameObject && hits.front().gameObject->transform().IsChildOf(rt);
-}
 
 Button* ButtonCalling(GameObject& root, const char* method) {
   for (Button* b : root.GetComponentsInChildren<Button>())
@@ -194,7 +174,7 @@ void ShopGoal::Reset() {
 
 bool ShopGoal::Tap(const AutopilotView& view, AutopilotIntent& intent, Component* c, std::string label) {
   RectTransform* rt = RectOf(c);
-  if (!Pressable(rt)) return false;
+  if (!AutopilotPressable(rt)) return false;
   intent.kind = AutopilotIntent::Kind::Tap;
   intent.button = rt;
   intent.label = std::move(label);

@@ -86,11 +86,24 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
 
   RenderSystem* render = world.GetSystem<RenderSystem>();
   ImGuiUiDrawer ui;
-  const GLRenderer::UiCallback drawUi = [&ui](UiFrame& f) { ui.Draw(f); };
+  // World-space canvases (labels over the town's places) are drawn through the frame's camera.
+  const RenderFrame* presented = nullptr;
+  const WorldToScreen project = [&](Vector3 world, Vector2& screen) {
+    if (!presented) return false;
+    const Vector2Int px = window->DrawableSize();
+    const float aspect = px.y > 0 ? static_cast<float>(px.x) / static_cast<float>(px.y) : 1.f;
+    const Vector3 v = CameraMath::WorldToViewportPoint(presented->camera, aspect, world);
+    if (!(v.z > presented->camera.nearClipPlane)) return false;
+    screen = {v.x * static_cast<float>(px.x), v.y * static_cast<float>(px.y)};
+    return true;
+  };
+  const GLRenderer::UiCallback drawUi = [&ui, &project](UiFrame& f) { ui.Draw(f, project); };
   bool minimized = false;
   if (render)
     render->SetPresenter([&](const RenderFrame& frame) {
+      presented = &frame;
       if (!minimized) renderer->Render(frame, drawUi);
+      presented = nullptr;
     });
   uint32_t aaVersion = QualitySettings::antiAliasingVersion();
   bool vsync = wc.vsync;
@@ -147,7 +160,7 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
       renderer = MakeRenderer(*window, error);
       if (!renderer) {
         Log::Error(Str("the renderer could not be rebuilt: ", error));
-        result.exitCode = 1;
+        result.exitCode = kExitNoPicture;
         break;
       }
       if (render)
@@ -170,7 +183,7 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
         Log::Info(Str("screenshot: ", cl.screenshot));
       } else {
         Log::Error(Str("screenshot failed: ", error));
-        result.exitCode = 1;
+        result.exitCode = kExitNoPicture;
       }
     }
     window->SwapBuffers();

@@ -24,6 +24,7 @@
 #include "equipment/ConstantMachineGun.h"
 #include "equipment/VehicleItemBase.h"
 #include "game/Lazy.h"
+#include "game/Tutorial.h"
 #include "game/Level.h"
 #include "vehicle/Vehicle.h"
 #include "vehicle/VehicleJoystick.h"
@@ -46,6 +47,8 @@ class FightTest : public ::testing::Test {
     Input::Reset();
     world = std::make_unique<World>();
     ASSERT_TRUE(world->LoadSceneNow("Tutorial"));
+    // The scene is flat ground with the controls and a car; its lesson would take the controls away.
+    for (Tutorial* lesson : FindObjectsOfType<Tutorial>()) lesson->set_enabled(false);
     Frames(2);
     ASSERT_TRUE(Lazy::playerVehicle);
     car = Lazy::playerVehicle.get();

@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WishCase{260, 0, 0, "upgrade Machine gun to level 2"},
                       WishCase{420, 0, 1, "upgrade Buggy to level 2"},       // 500 for the gun: the body's 300
                       WishCase{700, 0, 1, "upgrade Machine gun to level 3"},
+                      WishCase{800, 1, 1, "upgrade Machine gun to level 3"},  // the Heavy gun is far off
+                      WishCase{1100, 1, 1, ""},                               // ... and now near: saved for
                       WishCase{1200, 1, 4, ""},                              // the Heavy gun's 2000 is near: saved
                       WishCase{2100, 1, 4, "a better gun: Heavy gun"},
                       WishCase{160, 0, 4, ""},  // a unit only from what the next lasting buy leaves

@@ -24,6 +24,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "game/Lazy.h"
+#include "game/Tutorial.h"
 #include "vehicle/Vehicle.h"
 #include "vehicle/VehicleJoystick.h"
 
@@ -47,6 +48,8 @@ class AutopilotTest : public ::testing::Test {
     Input::Reset();
     world = std::make_unique<World>();
     ASSERT_TRUE(world->LoadSceneNow("Tutorial"));
+    // The scene is flat ground with the controls and a car; its lesson would take the controls away.
+    for (Tutorial* lesson : FindObjectsOfType<Tutorial>()) lesson->set_enabled(false);
     pilot = InstallAutopilot(*world);
     Frames(2);
     ASSERT_TRUE(Lazy::playerVehicle);

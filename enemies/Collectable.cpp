@@ -5,6 +5,7 @@
 #include "enemies/CollectableSpawner.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Physics.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -100,7 +101,7 @@ void Collectable::Collect() {
 void Collectable::CheckType() {
   switch (collectableType) {
     case CollectableType::Gold:
-      CurrentGame::set_money(CurrentGame::money() + 1);
+      CurrentGame::set_money(Mathf::SaturatingAdd(CurrentGame::money(), 1));
       break;
     case CollectableType::XP:
       if (TemporaryUpgrades* upgrades = Lazy::temporaryUpgrades.get()) upgrades->GainXP(1);

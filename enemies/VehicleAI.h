@@ -1,6 +1,7 @@
 #pragma once
-// The simple enemy-car driver: once released it steers straight at its target for the rest of its life.
-// It never changes the enemy's state, so a car it drives stays inert to auto-aiming guns.
+// The simple enemy-car driver (the raider): once released it chases, steering straight at its target,
+// until it dies or the level ends. It shows as chasing, so the player's guns pick it and shots hit it
+// like any other enemy.
 #include "enemies/VehicleAIBase.h"
 
 namespace ih {

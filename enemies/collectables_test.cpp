@@ -81,6 +81,17 @@ TEST_F(CollectablesTest, EachKindPaysItsOwnRewardOnlyWhenItsFlyInEnds) {
   }
 }
 
+TEST_F(CollectablesTest, GoldPickedUpAtTheIntLimitKeepsTheMoneyThere) {
+  CurrentGame::set_money(2147483647);
+  Collectable* coin = CollectableSpawner::Spawn(CollectableType::Gold);
+  coin->Appear({10, 0, 0}, 1.f, 2.f);
+  ASSERT_TRUE(StepUntil([&] { return coin->CanCollect(); }, 1.f));
+  coin->Collect();
+  StepSeconds(1.2f);
+  EXPECT_FALSE(coin->gameObject().activeSelf()) << "paid and pooled";
+  EXPECT_EQ(CurrentGame::money(), 2147483647);
+}
+
 // The magnet and the car's own reach can both pick the same coin in one physics step, in either order.
 // A second fly-in would pay twice and put the coin in its pool twice.
 TEST_F(CollectablesTest, ACoinTakenByTheMagnetAndByReachInTheSameStepPaysOnce) {

@@ -4,7 +4,11 @@
 #include "enemies/VehicleKamikazeAI.h"
 #include "enemies/testing/EnemyScene.h"
 #include "enemies/testing/EnemyTest.h"
+#include "engine/assets/Resources.h"
 #include "engine/reflect/Instantiate.h"
+#include "equipment/VehicleItemBase.h"
+#include "game/VehicleItemDefinition.h"
+#include "ui/GameHud.h"
 
 namespace ih {
 namespace {
@@ -39,7 +43,7 @@ class VehicleAITest : public EnemyTest {
   Transform* target = nullptr;
 };
 
-TEST_F(VehicleAITest, TheSimpleDriverHeadsStraightAtItsTargetAndLeavesTheStateAlone) {
+TEST_F(VehicleAITest, TheSimpleDriverChasesStraightAtItsTarget) {
   struct Case {
     Vector3 at;
     Vector2 direction;
@@ -54,11 +58,64 @@ TEST_F(VehicleAITest, TheSimpleDriverHeadsStraightAtItsTargetAndLeavesTheStateAl
     Vector2 d = ai->Direction();
     EXPECT_NEAR(d.x, c.direction.x, 1e-4f);
     EXPECT_NEAR(d.y, c.direction.y, 1e-4f);
-    EXPECT_EQ(ai->ownerEnemy->state, EnemyState::None);
+    EXPECT_EQ(ai->ownerEnemy->state, EnemyState::Chase) << "a chasing car is one the guns may pick";
     StepSeconds(0.55f);
     EXPECT_EQ(ai->gear(), 1);
     DestroyImmediate(&ai->gameObject());
   }
+}
+
+TEST_F(VehicleAITest, TheSimpleDriverStandsStillOnceTheLevelIsOver) {
+  for (EnemyState end : {EnemyState::Win, EnemyState::None}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    auto* ai = Car<VehicleAI>({0, 0, 0});
+    Step(4);
+    ASSERT_NE(ai->Direction(), Vector2::zero());
+    ai->ownerEnemy->state = end;  // as the game manager leaves every enemy at the end
+    Step(2);
+    EXPECT_EQ(ai->Direction(), Vector2::zero());
+    DestroyImmediate(&ai->gameObject());
+  }
+}
+
+// A raider that sticks beside the headquarters used to hold its wave open until the time ran out: no gun
+// picked it and every shot passed through it. The shipped raider and gun, in a level of one wave.
+TEST_F(VehicleAITest, ALevelWhoseLastEnemyIsARaiderStuckByTheHeadquartersIsWon) {
+  Resources::SetRoot(std::filesystem::path(IH_SOURCE_DIR) / "assets");
+  auto* ground = Node("Ground", {0, -0.5f, 0});
+  ground->set_tag("Ground");
+  ground->AddComponent<BoxCollider>()->size = {200, 1, 200};
+  MakeEffects();
+  MakeSpawner();
+  Hud hud = MakeHud();
+  auto* hqObject = Node("HQ");
+  hqObject->AddComponent<BoxCollider>()->size = {4, 3, 4};
+  hqObject->AddComponent<Health>()->fullEnergy = 100.f;
+  hqObject->AddComponent<HQ>();
+
+  Vehicle* car = PlayerCar({3.5f, 0.6f, -14.f}, 1e6f);
+  auto* gun = Resources::Load<VehicleItemDefinitionBase>("items/weapons/MG_Small");
+  ASSERT_NE(gun, nullptr);
+  GameObject* mount = Node("Top", {}, &car->transform());
+  mount->transform().set_localPosition({0, 1.3f, 0});
+  auto* item = gun->Generate(&mount->transform())->GetComponent<VehicleItemBase>();
+  gun->PushProperties(item);
+  item->active = true;
+
+  auto* raider = Resources::Load<GameObject>("templates/enemies/RaiderCar");
+  ASSERT_NE(raider, nullptr);
+  Level* level = EmptyLevel();
+  Transform* beside = &Node("BesideHQ", {3.5f, 0.3f, 0.f})->transform();
+  level->attackWaves.push_back(Wave({Group(raider->GetComponent<EnemyBase>(), 1, 1, 0.f, 0.f, beside)}));
+
+  ASSERT_TRUE(StepUntil([&] { return !level->enemies.empty(); }, 3.f));
+  Ref<EnemyBase> stuck = level->enemies[0];
+  // Wedged against the headquarters: it pushes at the car and goes nowhere.
+  stuck->GetComponent<Rigidbody>()->constraints = RigidbodyConstraints::FreezePosition;
+  EXPECT_TRUE(StepUntil([&] { return hud.hud->hasResult(); }, 30.f)) << "the level ends";
+  EXPECT_FALSE(stuck) << "the raider was shot";
+  EXPECT_TRUE(log_->Contains("level 1: won"));
+  EXPECT_TRUE(level->enemies.empty());
 }
 
 TEST_F(VehicleAITest, APinnedKamikazeBacksUpForASecondWithTheOppositeDirection) {

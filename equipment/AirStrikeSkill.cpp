@@ -13,9 +13,15 @@
 
 namespace ih {
 
+// The tuned numbers are registered like the guns' ranges, so a copy of a configured skill keeps them.
+struct AirStrikeSkillAccess {
+  static void Fields(TypeBuilder<AirStrikeSkill>& t) { t.PrivateField("rocketCount", &AirStrikeSkill::rocketCount); }
+};
+
 IH_COMPONENT(AirStrikeSkill, VehicleItemBase) {
   t.Field("targetProjectorTemplate", &AirStrikeSkill::targetProjectorTemplate);
   t.Field("rocketTemplate", &AirStrikeSkill::rocketTemplate);
+  AirStrikeSkillAccess::Fields(t);
   t.Method("SetDamage", &AirStrikeSkill::SetDamage);
   t.Method("SetDamageTemp", &AirStrikeSkill::SetDamageTemp);
   t.Method("SetCooldown", &AirStrikeSkill::SetCooldown);

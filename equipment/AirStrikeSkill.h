@@ -36,6 +36,7 @@ class AirStrikeSkill : public VehicleItemBase {
   GameObject* currentTarget() const { return target.get(); }
 
  private:
+  friend struct AirStrikeSkillAccess;
   Routine MarkerCR();
   Routine StrikeCR();
 

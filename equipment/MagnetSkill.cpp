@@ -5,7 +5,13 @@
 
 namespace ih {
 
+// Registered like the guns' ranges, so a copy of a configured skill keeps it.
+struct MagnetSkillAccess {
+  static void Fields(TypeBuilder<MagnetSkill>& t) { t.PrivateField("range", &MagnetSkill::range); }
+};
+
 IH_COMPONENT(MagnetSkill, VehicleItemBase) {
+  MagnetSkillAccess::Fields(t);
   t.Method("SetRange", &MagnetSkill::SetRange);
   t.Method("SetRangeTemp", &MagnetSkill::SetRangeTemp);
   t.Method("SetCooldown", &MagnetSkill::SetCooldown);

@@ -15,6 +15,7 @@ class MagnetSkill : public VehicleItemBase {
   float currentRange() const { return range; }
 
  private:
+  friend struct MagnetSkillAccess;
   float range = 0.f;
 };
 

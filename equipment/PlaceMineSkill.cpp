@@ -8,8 +8,14 @@
 
 namespace ih {
 
+// Registered like the guns' ranges, so a copy of a configured skill keeps it.
+struct PlaceMineSkillAccess {
+  static void Fields(TypeBuilder<PlaceMineSkill>& t) { t.PrivateField("damage", &PlaceMineSkill::damage); }
+};
+
 IH_COMPONENT(PlaceMineSkill, VehicleItemBase) {
   t.Field("landMineTemplate", &PlaceMineSkill::landMineTemplate);
+  PlaceMineSkillAccess::Fields(t);
   t.Method("SetDamage", &PlaceMineSkill::SetDamage);
   t.Method("SetDamageTemp", &PlaceMineSkill::SetDamageTemp);
   t.Method("SetCooldown", &PlaceMineSkill::SetCooldown);

@@ -19,6 +19,7 @@ class PlaceMineSkill : public VehicleItemBase {
   float currentDamage() const { return damage; }
 
  private:
+  friend struct PlaceMineSkillAccess;
   float damage = 0.f;
 };
 

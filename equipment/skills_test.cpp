@@ -472,6 +472,50 @@ TEST_F(SkillsTest, TheShieldLeavesEveryHealthOnTheCarUntouchedUntilItsTimeEnds) 
   EXPECT_FLOAT_EQ(barHealth->currentEnergy, 20.f);
 }
 
+// A soldier holding on to the car when the shield goes up is shielded with it. He may jump off before
+// it ends (or the shield may go with its car first): whatever the shield protected must come back to
+// harm, or his wave can never be cleared.
+TEST_F(SkillsTest, TheShieldReleasesExactlyWhatItProtectedWhereverThatHasGone) {
+  struct Case {
+    const char* name;
+    bool destroyEarly;  // the shield item goes before its time ends
+  } cases[] = {{"time ends", false}, {"shield destroyed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vehicle* car = PlayerCar({0, 0.5f, 0}, 100.f);
+    auto* shield = Mount<ShieldSkill>(car, "Shield");
+    GameObject* rider = Node("Rider", {0, 1.5f, 0}, &car->transform());
+    auto* riderHealth = rider->AddComponent<Health>();
+    riderHealth->fullEnergy = riderHealth->currentEnergy = 5.f;
+    // Made invulnerable by something else: not the shield's to undo.
+    GameObject* armour = Node("Armour", {}, &car->transform());
+    auto* armourHealth = armour->AddComponent<Health>();
+    armourHealth->invulnerable = true;
+    Step();
+    Health* carHealth = car->health();
+    carHealth->currentEnergy = 100.f;
+
+    shield->StateListener(kStart);
+    ASSERT_TRUE(riderHealth->invulnerable);
+    rider->transform().SetParent(nullptr, true);  // he jumps off
+    StepSeconds(0.5f);
+    if (c.destroyEarly) {
+      Destroy(&shield->gameObject());
+      Step();
+    } else {
+      shield->StateListener(kEnd);
+    }
+
+    riderHealth->Hit(Vector3::zero(), 2.f);
+    carHealth->Hit(Vector3::zero(), 10.f);
+    EXPECT_FLOAT_EQ(riderHealth->currentEnergy, 3.f) << "the soldier who left can be shot again";
+    EXPECT_FLOAT_EQ(carHealth->currentEnergy, 90.f);
+    EXPECT_TRUE(armourHealth->invulnerable);
+    DestroyImmediate(rider);
+    DestroyImmediate(&car->gameObject());
+  }
+}
+
 // ---- bullbar -----------------------------------------------------------------------------------------
 
 TEST_F(SkillsTest, TheBullbarHurtsOnlyTheOtherSideAndOnlyAboveTenUnitsPerSecond) {

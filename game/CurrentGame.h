@@ -16,7 +16,12 @@ class CurrentGame {
   static constexpr const char* kGraphicsDetailLevelKey = "GraphicsDetailLevel";
   static constexpr const char* kBatterySaveKey = "BatterySave";
 
-  // Soft currency; never clamped here, callers check affordability. The setter updates the top bar.
+  // Every read checks the stored value's sane range once, here: money and diamonds are never negative,
+  // the level and body indices point into the catalogue (an index outside it reads as its first entry),
+  // the graphics level is 0..2. A value outside is corrected with a warning naming the key; reads write
+  // nothing. Writes store what they are given: add with Mathf::SaturatingAdd.
+
+  // Soft currency; never clamped on writing, callers check affordability. The setter updates the top bar.
   static int money();
   static void set_money(int value);
   static int diamond();
@@ -37,7 +42,7 @@ class CurrentGame {
   static void set_BatterySave(bool value);
 
   // Asset name of the selected body definition; it prefixes every per-item key. Empty (with an error)
-  // when the catalogue is missing or the stored index is outside it.
+  // when the catalogue is missing or has no body.
   static std::string selectedVehicleName();
 };
 

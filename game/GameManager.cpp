@@ -137,6 +137,11 @@ void GameManager::SetGraphicsLevel() {
 }
 
 void GameManager::PrepareEndLevel(bool _forWin) {
+  if (levelEnded_ || (Lazy::gameHud && Lazy::gameHud->hasResult())) {
+    Log::Info(Str("level result already decided, the later ", _forWin ? "win" : "loss", " is ignored"));
+    return;
+  }
+  levelEnded_ = true;
   if (Lazy::playerVehicle && vCamTransposer) {
     if (!_forWin && vCam) {
       // The wreck is about to go; the camera keeps looking at where it was.

@@ -35,10 +35,14 @@ class GameManager : public Behaviour {
   void FixedUpdate() override;
 
   // Loss: by the player's vehicle or the headquarters dying. The level's own win path does not come
-  // here; it opens the HUD's end panel directly.
+  // here; it opens the HUD's end panel directly. Once the level has a result (ended here before, or
+  // the HUD shows a win) a later call changes nothing: freezing again would kill the panel's tweens.
   void PrepareEndLevel(bool _forWin);
   // Quality level, shadows, bloom and frame rate from the saved settings.
   void SetGraphicsLevel();
+
+ private:
+  bool levelEnded_ = false;
 };
 
 }  // namespace ih

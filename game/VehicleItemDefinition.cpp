@@ -2,7 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
+#include <algorithm>
+#include <climits>
+
 #include "engine/prefs/Prefs.h"
+#include "engine/prefs/PrefsRange.h"
 #include "engine/reflect/Instantiate.h"
 #include "game/CurrentGame.h"
 
@@ -75,10 +79,15 @@ int VehicleItemDefinitionBase::OwendUpgradeCountOn(std::string_view _bodyName) c
 bool VehicleItemDefinitionBase::Owned() const { return Prefs::GetInt(SaveKey(kOwnedSuffix), free ? 1 : 0) == 1; }
 void VehicleItemDefinitionBase::set_Owned(bool value) { Prefs::SetInt(SaveKey(kOwnedSuffix), value ? 1 : 0); }
 
-int VehicleItemDefinitionBase::OwnedCount() const { return Prefs::GetInt(SaveKey(kOwnedCountSuffix), -1); }
+int VehicleItemDefinitionBase::OwnedCount() const {
+  return PrefsRange::GetInt(SaveKey(kOwnedCountSuffix), -1, -1, INT_MAX);
+}
 void VehicleItemDefinitionBase::set_OwnedCount(int value) { Prefs::SetInt(SaveKey(kOwnedCountSuffix), value); }
 
-int VehicleItemDefinitionBase::OwendUpgradeCount() const { return Prefs::GetInt(SaveKey(kUpgradeCountSuffix), 0); }
+int VehicleItemDefinitionBase::OwendUpgradeCount() const {
+  // The top level is upgradeCount - 1; anything above it would push values past upgradeMax.
+  return PrefsRange::GetInt(SaveKey(kUpgradeCountSuffix), 0, 0, std::max(upgradeCount - 1, 0));
+}
 void VehicleItemDefinitionBase::set_OwendUpgradeCount(int value) {
   Prefs::SetInt(SaveKey(kUpgradeCountSuffix), value);
 }

@@ -37,6 +37,8 @@ class VehicleItemDefinitionBase : public AssetRecord {
   // local placement (the scene root without a parent). Null, with an error, when there is no template.
   virtual GameObject* Generate(Transform* parent);
 
+  // Saved values, each read within its sane range (a stored value outside it is corrected with a
+  // warning naming the key): units -1 (never bought) and up, upgrade level 0..upgradeCount - 1.
   bool Owned() const;
   void set_Owned(bool value);
   int OwnedCount() const;  // -1 until bought

@@ -74,9 +74,6 @@ TEST_F(CatalogueTest, IndicesOutsideTheListsAreReportedNotFollowed) {
   EXPECT_TRUE(log_->Contains("GameLibrary: no vehicle body at index 2 (vehicleBodyDefinitions has 2)"));
   EXPECT_TRUE(log_->Contains("GameLibrary: no level at index 5 (levels has 2)"));
 
-  CurrentGame::set_selectedVehicleIndex(7);
-  EXPECT_EQ(CurrentGame::selectedVehicleName(), "");
-  EXPECT_FALSE(Item("MG_Small")->Owned());
 }
 
 TEST_F(CatalogueTest, SavedKeysArePrefixedWithTheSelectedBody) {
@@ -162,6 +159,10 @@ TEST_F(CatalogueTest, CurrentValueStepsFromValToUpgradeMax) {
       {10, 20, 5, 4, false, 10}, // not generated yet: no owner
       {10, 20, 0, 3, true, 10},  // no upgrades at all
       {30, 10, 4, 1, true, 20},  // properties may fall with the level
+      // A saved level outside 0..upgradeCount - 1 is read as the nearest level, not extrapolated.
+      {10, 20, 5, 1000, true, 20},
+      {10, 20, 5, 2147483647, true, 20},
+      {10, 20, 5, -3, true, 12},
   };
   auto* gun = Item("MG_Small");
   for (const Case& c : cases) {
@@ -176,6 +177,26 @@ TEST_F(CatalogueTest, CurrentValueStepsFromValToUpgradeMax) {
   }
 }
 
+TEST_F(CatalogueTest, SavedCountsOutsideTheirRangeReadCorrectedWithAWarning) {
+  auto* gun = Item("MG_Small");
+  gun->upgradeCount = 5;
+  struct Case {
+    const char* suffix;
+    int stored, reads;
+  } cases[] = {{"_OwnedCount", 7, 7},          {"_OwnedCount", -1, -1},   {"_OwnedCount", -5, -1},
+               {"_OwnedCount", -2147483647 - 1, -1}, {"_UpgradeCount", 4, 4}, {"_UpgradeCount", 5, 4},
+               {"_UpgradeCount", 1000, 4},     {"_UpgradeCount", -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.suffix << " " << c.stored);
+    log_->Clear();
+    Prefs::SetInt(gun->SaveKey(c.suffix), c.stored);
+    int read = std::string(c.suffix) == "_OwnedCount" ? gun->OwnedCount() : gun->OwendUpgradeCount();
+    EXPECT_EQ(read, c.reads);
+    EXPECT_EQ(log_->Contains(Str("Saved value 'Buggy MG_Small", c.suffix, "' is ", c.stored)), read != c.stored);
+    EXPECT_EQ(Prefs::GetInt(gun->SaveKey(c.suffix)), c.stored) << "reads write nothing";
+  }
+}
+
 TEST_F(CatalogueTest, UpgradePriceIsSinglePrecisionRoundedHalfToEven) {
   struct Case {
     int price;
@@ -187,6 +208,8 @@ TEST_F(CatalogueTest, UpgradePriceIsSinglePrecisionRoundedHalfToEven) {
       {7, 0.5f, 0, 4},                                          // 3.5 goes up to the even 4
       {25, 0.1f, 0, 2},  // 2.5 in single precision; a double product would be just above and give 3
       {3, 1.f, 2, 9},
+      {2147483647, 3e38f, 0, 2147483647},  // an infinite product costs the most an int holds
+      {-2147483647, 3e38f, 0, -2147483647 - 1},
   };
   auto* gun = Item("MG_Small");
   for (const Case& c : cases) {

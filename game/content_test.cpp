@@ -28,9 +28,15 @@
 #include "game/testing/GameTest.h"
 #include "ui/GameHud.h"
 #include "ui/TopBarMenu.h"
+#include "engine/math/Random.h"
+#include "engine/reflect/Json.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "vehicle/Health.h"
 #include "vehicle/JoystickBase.h"
+#include "vehicle/TemporaryUpgradeItem.h"
+#include "vehicle/TemporaryUpgrades.h"
 #include "vehicle/Vehicle.h"
+#include "vehicle/VehicleJoystick.h"
 
 namespace ih {
 namespace {
@@ -197,6 +203,140 @@ TEST_F(ShippedContentTest, MainMenuShowsMoneyChangesOnItsTopBar) {
   ASSERT_TRUE(TopBarMenu::Instance);
   CurrentGame::set_money(CurrentGame::money() + 1000);
   EXPECT_EQ(TopBarMenu::Instance->goldText->text(), "1100");
+  ExpectNoErrors();
+}
+
+// What the shop sells and the level-up cards offer must change play. The shop raises every property of an
+// item it upgrades and pushes the value into the item by name as the car is built; a card calls the same
+// name with "Temp" on the built car. Either reaching nothing, or something a later part of the build
+// writes over, is money or a pick spent on nothing.
+class ShippedUpgradesTest : public ShippedContentTest {
+ protected:
+  struct Offer {
+    VehicleItemDefinitionBase* item;
+    int body;  // the index of a body that carries it
+  };
+
+  // Every body with itself, every other shipped item with the first body that lists it.
+  std::vector<Offer> Offers() {
+    std::vector<Offer> out;
+    GameLibrary* library = GameLibrary::Instance();
+    for (size_t b = 0; b < library->vehicleBodyDefinitions.size(); ++b)
+      out.push_back({library->vehicleBodyDefinitions[b].get(), static_cast<int>(b)});
+    for (VehicleItemDefinitionBase* item : Resources::LoadAll<VehicleItemDefinitionBase>("items")) {
+      if (item->slotType == VehicleSlotType::Body) continue;
+      int carrier = -1;
+      for (size_t b = 0; b < library->vehicleBodyDefinitions.size() && carrier < 0; ++b)
+        for (const VehicleSlotsDefinition& slot : library->vehicleBodyDefinitions[b]->slots)
+          for (const Ref<VehicleItemDefinitionBase>& listed : slot.items)
+            if (listed.get() == item) carrier = static_cast<int>(b);
+      EXPECT_GE(carrier, 0) << item->name() << " is sold for no body";
+      if (carrier >= 0) out.push_back({item, carrier});
+    }
+    return out;
+  }
+
+  // The level scene with `offer` on its car, built from the saved loadout as a level builds it, after the
+  // first frame. Seeded alike, so two builds differ only by what the test changed.
+  Vehicle* Build(const Offer& offer) {
+    CurrentGame::set_selectedVehicleIndex(offer.body);
+    // A level drives only a body the player owns.
+    GameLibrary::Instance()->vehicleBodyDefinitions[static_cast<size_t>(offer.body)]->set_Owned(true);
+    if (offer.item->slotType != VehicleSlotType::Body) {
+      if (!Load()) return nullptr;
+      Lazy::playerVehicle->AddItemToSlot(offer.item->slotType, offer.item);
+    }
+    return Load();
+  }
+  Vehicle* Load() {
+    Random::InitState(5);
+    EXPECT_TRUE(world().LoadSceneNow("Level"));
+    Step();
+    EXPECT_TRUE(Lazy::playerVehicle);
+    return Lazy::playerVehicle.get();
+  }
+
+  // Every number the registry knows of the car, its items and wheels, and the skill buttons (which take
+  // a skill's duration and cooldown): by object path, component and field. References and placements
+  // are left out; they carry no tuning.
+  static std::map<std::string, std::string> PlayState(Vehicle* car) {
+    std::map<std::string, std::string> state;
+    std::vector<Component*> components;
+    for (Component* c : car->GetComponentsInChildren<Component>(true)) components.push_back(c);
+    if (auto* controls = dynamic_cast<VehicleJoystick*>(car->joystick.get()))
+      for (const Ref<JoystickSkillButton>& b : controls->skillButtons)
+        if (b) components.push_back(b.get());
+    for (Component* c : components) {
+      if (dynamic_cast<Transform*>(c)) continue;
+      const TypeInfo* type = TypeOfObject(c);
+      if (!type) continue;
+      std::string where;
+      for (Transform* t = &c->transform(); t; t = t->parent()) where = t->gameObject().name() + "/" + where;
+      for (const FieldInfo* f : type->AllFields()) {
+        const ValueOps* ops = f->ops;
+        if (ops->kind == ValueKind::Ref || (ops->element && ops->element->kind == ValueKind::Ref)) continue;
+        Json value;
+        ops->write(f->address(static_cast<Object*>(c)), value);
+        state[where + type->name + "." + f->name] = value.dump();
+      }
+    }
+    return state;
+  }
+  static std::string Differences(const std::map<std::string, std::string>& a,
+                                 const std::map<std::string, std::string>& b) {
+    std::string out;
+    for (const auto& [k, v] : a)
+      if (auto it = b.find(k); it != b.end() && it->second != v) out += " " + k + ": " + v + " -> " + it->second;
+    return out;
+  }
+};
+
+TEST_F(ShippedUpgradesTest, EveryPropertyTheShopRaisesChangesTheBuiltCar) {
+  for (const Offer& offer : Offers()) {
+    for (VehicleItemPropertyDefinition& p : offer.item->propertyDefinitions) {
+      SCOPED_TRACE(offer.item->name() + " \"" + p.title + "\" (" + p.methodName + ")");
+      // The value reaches the car whatever the upgrade level: here one build at the bottom value and one
+      // at the top (or another value, for a property that is the same at every level).
+      const float val = p.val, upgradeMax = p.upgradeMax;
+      std::map<std::string, std::string> at[2];
+      const float values[2] = {val, upgradeMax != val ? upgradeMax : val * 2.f + 1.f};
+      for (int i = 0; i < 2; ++i) {
+        p.val = p.upgradeMax = values[i];
+        Vehicle* car = Build(offer);
+        ASSERT_NE(car, nullptr);
+        at[i] = PlayState(car);
+      }
+      p.val = val;
+      p.upgradeMax = upgradeMax;
+      EXPECT_NE(at[0], at[1]) << "sells nothing: no number of the built car follows it";
+    }
+  }
+  ExpectNoErrors();
+}
+
+TEST_F(ShippedUpgradesTest, EveryPropertyACardOffersChangesTheCarItIsTakenOn) {
+  for (const Offer& offer : Offers()) {
+    const auto& properties = offer.item->propertyDefinitions;
+    for (size_t i = 0; i < properties.size(); ++i) {
+      if (!properties[i].upgradable) continue;
+      SCOPED_TRACE(offer.item->name() + " \"" + properties[i].title + "\" (" + properties[i].methodName + "Temp)");
+      Vehicle* car = Build(offer);
+      ASSERT_NE(car, nullptr);
+      ASSERT_TRUE(Lazy::temporaryUpgrades);
+      ASSERT_FALSE(Lazy::temporaryUpgrades->temporaryUpgradeItems.empty());
+      TemporaryUpgradeItem* card = Lazy::temporaryUpgrades->temporaryUpgradeItems[0].get();
+      UpgradableItem offered;
+      offered.isVehicleBody = offer.item->slotType == VehicleSlotType::Body;
+      offered.definition = offer.item;
+      offered.propertyIndex = static_cast<int>(i);
+      card->Init(offered);
+      card->percent = TemporaryUpgradeItem::kMinPercent;  // the smallest raise a card draws must show too
+      std::map<std::string, std::string> before = PlayState(car);
+      card->OnClick();
+      std::map<std::string, std::string> after = PlayState(car);
+      EXPECT_NE(before, after) << "the card does nothing";
+    }
+  }
   ExpectNoErrors();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "enemies/EnemyBase.h"
+#include "enemies/HQ.h"
 #include "engine/assets/Resources.h"
 #include "engine/camerarig/FramingBody.h"
 #include "engine/camerarig/VirtualCamera.h"
@@ -24,8 +25,10 @@
 #include "game/testing/GameTest.h"
 #include "services/OrvoCore.h"
 #include "ui/GameHud.h"
+#include "vehicle/Health.h"
 #include "vehicle/JoystickBase.h"
 #include "vehicle/Vehicle.h"
+#include "vehicle/VehicleJoystick.h"
 
 namespace ih {
 namespace {
@@ -33,6 +36,7 @@ namespace {
 // Which parts of a scene the game manager is given.
 struct SceneSetup {
   bool joystick = true;
+  bool onScreenControls = false;  // the level's own controls, which make the car the player's
   bool tutorial = false;
   const char* profile = "PostProfile";  // null: no post-processing volume
   int targetFrameRate = 60;
@@ -47,7 +51,10 @@ class GameManagerTest : public GameTest {
     framing = camObject->AddComponent<FramingBody>();
     if (s.joystick) {
       auto* controls = new GameObject("Controls");
-      joystick = controls->AddComponent<JoystickBase>();
+      if (s.onScreenControls)
+        joystick = controls->AddComponent<VehicleJoystick>();
+      else
+        joystick = controls->AddComponent<JoystickBase>();
       auto* buttons = new GameObject("Buttons");
       buttons->transform().SetParent(&controls->transform());
       joystick->buttons = buttons;
@@ -165,15 +172,31 @@ TEST_F(GameManagerTest, TutorialMakesNoLevelAndAlwaysDrivesTheFirstBody) {
   EXPECT_EQ(Lazy::playerVehicle->definition->name(), "Buggy");
 }
 
-TEST_F(GameManagerTest, BadIndicesAreReportedAndTheSceneRunsOn) {
-  CurrentGame::set_selectedLevel(9);
-  CurrentGame::set_selectedVehicleIndex(-2);
-  MakeScene();
-  Step(2);
-  EXPECT_FALSE(Lazy::level);
-  EXPECT_FALSE(Lazy::playerVehicle);
-  EXPECT_TRUE(log_->Contains("GameLibrary: no level at index 9 (levels has 2)"));
-  EXPECT_TRUE(log_->Contains("GameLibrary: no vehicle body at index -2 (vehicleBodyDefinitions has 2)"));
+TEST_F(GameManagerTest, SavedIndicesOutsideTheCatalogueFallBackToTheFirstLevelAndBody) {
+  struct Case {
+    int level, body;
+  } cases[] = {{9, -2}, {-1, 7}, {2, 2}};
+  (new GameObject("OrvoCore"))->AddComponent<OrvoCore>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.level << " " << c.body);
+    log_->Clear();
+    CurrentGame::set_selectedLevel(c.level);
+    CurrentGame::set_selectedVehicleIndex(c.body);
+    MakeScene();
+    Step(2);
+    ASSERT_TRUE(Lazy::level);
+    EXPECT_EQ(Lazy::level->gameObject().name(), "First(Clone)");
+    ASSERT_TRUE(Lazy::playerVehicle);
+    EXPECT_EQ(Lazy::playerVehicle->definition->name(), "Buggy");
+    EXPECT_TRUE(log_->Contains("Level_Started_1")) << "reported as the level it plays";
+    EXPECT_TRUE(log_->Contains(Str("Saved value 'selectedLevel' is ", c.level, ", outside 0..1; using 0")));
+    EXPECT_TRUE(
+        log_->Contains(Str("Saved value 'selectedVehicleIndex' is ", c.body, ", outside 0..1; using 0")));
+    EXPECT_FALSE(log_->Contains("GameLibrary: no"));
+    EXPECT_EQ(Prefs::GetInt("selectedLevel"), c.level) << "the saved value is left for the menu to replace";
+    for (Vehicle* v : FindObjectsOfType<Vehicle>()) DestroyImmediate(&v->gameObject());
+    for (Level* l : FindObjectsOfType<Level>()) DestroyImmediate(&l->gameObject());
+  }
 }
 
 TEST_F(GameManagerTest, CameraDistanceFollowsTheVehicleSpeed) {
@@ -208,6 +231,7 @@ TEST_F(GameManagerTest, GraphicsLevelsSetQualityShadowsAndBloom) {
   } cases[] = {{2, 1, ShadowQuality::All, true},
                {1, 1, ShadowQuality::HardOnly, false},
                {0, 0, ShadowQuality::Disable, false},
+               // Saved levels outside 0..2 read as low.
                {7, 0, ShadowQuality::Disable, false},
                {-1, 0, ShadowQuality::Disable, false}};
   GameManager* gm = MakeScene({.joystick = false});
@@ -330,6 +354,99 @@ TEST_F(EndLevelTest, WithoutAVehicleTheCameraIsLeftAlone) {
   EXPECT_EQ(World::Current().Find("GameOverCamTarget"), nullptr);
   for (EnemyBase* e : enemies) EXPECT_EQ(e->state, EnemyState::Win);
 }
+
+// A level ends with its first result. The three ways it ends, in every order: the last wave cleared, the
+// player's car destroyed, the headquarters destroyed.
+enum class Ending { Win, Car, HQ };
+
+class LevelResultTest : public GameManagerTest, public ::testing::WithParamInterface<std::vector<Ending>> {
+ protected:
+  void SetUp() override {
+    GameManagerTest::SetUp();
+    (new GameObject("OrvoCore"))->AddComponent<OrvoCore>();
+    gm = MakeScene({.onScreenControls = true});
+    // The result panel: frame, win, loss.
+    panel = new GameObject("GameOver");
+    for (const char* name : {"Frame", "Win", "Loss"}) {
+      auto* child = new GameObject(name);
+      child->transform().SetParent(&panel->transform(), false);
+      child->SetActive(false);
+    }
+    panel->SetActive(false);
+    hud->gameOverObject = panel;
+    // The level's one wave: a single enemy, there as soon as the wave starts.
+    Lazy::level->attackWaves[0].groups[0].waitTime = 0.f;
+    auto* hqObject = new GameObject("HQ");
+    hqObject->AddComponent<Health>()->fullEnergy = 10.f;
+    hq = hqObject->AddComponent<HQ>();
+    Step();
+    ASSERT_TRUE(Lazy::playerVehicle);
+    car = Lazy::playerVehicle.get();
+    for (int i = 0; i < 120 && Lazy::level->enemies.empty(); ++i) Step();
+    ASSERT_EQ(Lazy::level->enemies.size(), 1u);
+    lastEnemy = Lazy::level->enemies[0].get();
+  }
+  void Happen(Ending e) {
+    switch (e) {
+      case Ending::Win:  // what the player's guns would do; the wave loop sees it at its next check
+        if (lastEnemy) lastEnemy->Die(Vector3::zero());
+        break;
+      case Ending::Car:
+        if (car) car->health()->Hit(Vector3::zero(), 1e6f);
+        break;
+      case Ending::HQ:
+        hq->GetComponent<Health>()->Hit(Vector3::zero(), 1e6f);
+        break;
+    }
+    Step(20);
+  }
+  int ResultEvents() const {
+    int n = 0;
+    for (const LogEntry& e : log_->entries())
+      n += e.message.find("Level_Success_") != std::string::npos || e.message.find("Level_Failed_") != std::string::npos;
+    return n;
+  }
+
+  GameManager* gm = nullptr;
+  GameObject* panel = nullptr;
+  HQ* hq = nullptr;
+  Ref<Vehicle> car;
+  Ref<EnemyBase> lastEnemy;
+};
+
+TEST_P(LevelResultTest, TheFirstResultIsTheOnlyOne) {
+  const std::vector<Ending>& order = GetParam();
+  for (Ending e : order) Happen(e);
+  bool won = order[0] == Ending::Win;
+  EXPECT_EQ(ResultEvents(), 1);
+  EXPECT_TRUE(log_->Contains(won ? "Level_Success_1" : "Level_Failed_1"));
+  EXPECT_EQ(log_->Count(won ? "level 1: won" : "level 1: lost"), 1);
+  EXPECT_FALSE(log_->Contains(won ? "level 1: lost" : "level 1: won"));
+  EXPECT_EQ(CurrentGame::unlockedLevel(), won ? 1 : 0);
+  EXPECT_EQ(Prefs::HasKey("unlockedLevel"), won) << "a later loss unlocks nothing, and takes nothing back";
+
+  // The panel of the first result comes up in full and stays the only one.
+  Step(5 * 60);
+  Transform& root = panel->transform();
+  EXPECT_TRUE(root.GetChild(0)->gameObject().activeSelf()) << "the frame with the way back to the menu";
+  EXPECT_EQ(root.GetChild(0)->localScale(), Vector3::one());
+  EXPECT_EQ(root.GetChild(1)->gameObject().activeSelf(), won);
+  EXPECT_EQ(root.GetChild(2)->gameObject().activeSelf(), !won);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryOrder, LevelResultTest,
+    ::testing::Values(std::vector<Ending>{Ending::Win, Ending::Car, Ending::HQ},
+                      std::vector<Ending>{Ending::Win, Ending::HQ, Ending::Car},
+                      std::vector<Ending>{Ending::Car, Ending::Win, Ending::HQ},
+                      std::vector<Ending>{Ending::Car, Ending::HQ, Ending::Win},
+                      std::vector<Ending>{Ending::HQ, Ending::Win, Ending::Car},
+                      std::vector<Ending>{Ending::HQ, Ending::Car, Ending::Win}),
+    [](const ::testing::TestParamInfo<std::vector<Ending>>& info) {
+      std::string name;
+      for (Ending e : info.param) name += e == Ending::Win ? "Win" : e == Ending::Car ? "Car" : "HQ";
+      return name;
+    });
 
 using ResolutionTest = GameTest;
 

@@ -49,6 +49,39 @@ TEST_F(ProgressTest, EachPropertyHasItsOwnKeyAndStoresUncheckedValues) {
   EXPECT_FALSE(Prefs::HasKey("vibrate"));
 }
 
+TEST_F(ProgressTest, StoredValuesOutsideTheirRangeReadCorrectedWithAWarningNamingTheKey) {
+  // The test catalogue has two levels and two bodies.
+  struct Case {
+    const char* key;
+    int stored, reads;
+    int (*read)();
+  } cases[] = {
+      {"money", -30, 0, CurrentGame::money},
+      {"money", 2147483647, 2147483647, CurrentGame::money},
+      {"diamond", -1, 0, CurrentGame::diamond},
+      {"unlockedLevel", 2, 2, CurrentGame::unlockedLevel},  // the last level won
+      {"unlockedLevel", 99, 2, CurrentGame::unlockedLevel},
+      {"unlockedLevel", -4, 0, CurrentGame::unlockedLevel},
+      {"selectedLevel", 1, 1, CurrentGame::selectedLevel},
+      {"selectedLevel", 2, 0, CurrentGame::selectedLevel},  // outside the catalogue: its first level
+      {"selectedLevel", -1, 0, CurrentGame::selectedLevel},
+      {"selectedVehicleIndex", 7, 0, CurrentGame::selectedVehicleIndex},
+      {"GraphicsDetailLevel", 7, 0, CurrentGame::GraphicsDetailLevel},  // any odd level means low
+      {"GraphicsDetailLevel", -1, 0, CurrentGame::GraphicsDetailLevel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.key << " " << c.stored);
+    log_->Clear();
+    Prefs::SetInt(c.key, c.stored);
+    EXPECT_EQ(c.read(), c.reads);
+    bool corrected = c.reads != c.stored;
+    EXPECT_EQ(log_->Contains(Str("Saved value '", c.key, "' is ", c.stored, ", outside ")), corrected);
+    EXPECT_EQ(Prefs::GetInt(c.key), c.stored) << "reads write nothing";
+  }
+  Prefs::SetInt("selectedVehicleIndex", 7);
+  EXPECT_EQ(CurrentGame::selectedVehicleName(), "Buggy") << "the per-item keys follow the first body";
+}
+
 TEST_F(ProgressTest, BooleansReadTrueOnlyForAStoredOne) {
   struct Case {
     int stored;

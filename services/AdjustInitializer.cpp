@@ -8,7 +8,7 @@
 
 namespace ih {
 
-IH_COMPONENT(AdjustInitializer, BaseInitializer) { t.Field("adjustPrefab", &AdjustInitializer::adjustPrefab); }
+IH_COMPONENT(AdjustInitializer, BaseInitializer) { t.Field("adjustPrefab", &AdjustInitializer::adjustPrefab).CopiedOnWake(); }
 
 namespace {
 void OnAttributionChanged(const AdjustAttribution& a) {
@@ -23,8 +23,8 @@ void OnSessionFailure(const AdjustSessionFailure& f) { Log::Info("[Adjust] Sessi
 void AdjustInitializer::Awake() {
   _instance = this;
   if (adjustPrefab) {
-    GameObject* sdkObject = Instantiate(*adjustPrefab);
-    sdkObject->set_name(kSdkObjectName);
+    // Null when refused (a prefab that would copy itself again); the refusal is logged.
+    if (GameObject* sdkObject = Instantiate(*adjustPrefab)) sdkObject->set_name(kSdkObjectName);
   }
 }
 

@@ -1,10 +1,15 @@
 #include "services/OrvoCore.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
+#include <climits>
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/prefs/PrefsRange.h"
 #include "engine/reflect/Instantiate.h"
 #include "services/DummyManagers.h"
 #include "services/ServiceText.h"
@@ -45,14 +50,14 @@ IRemoteConfigManager* OrvoCore::RemoteConfigManager() {
 
 // ---- session values -----------------------------------------------------------------------------------
 
-int OrvoCore::SessionCount() const { return Prefs::GetInt(kSessionCountKey, 0); }
+int OrvoCore::SessionCount() const { return PrefsRange::GetInt(kSessionCountKey, 0, 0, INT_MAX); }
 
 float OrvoCore::CurrentSessionTime() const {
   // In double first: a float count of nanoseconds would be off in the sixth digit.
   return static_cast<float>(std::chrono::duration<double>(ServiceClock::Now() - _sessionStartTime).count());
 }
 
-float OrvoCore::SavedSessionTime() const { return Prefs::GetFloat(kSessionTimeKey, 0.f); }
+float OrvoCore::SavedSessionTime() const { return PrefsRange::GetFloat(kSessionTimeKey, 0.f, 0.f, FLT_MAX); }
 void OrvoCore::set_SavedSessionTime(float seconds) { Prefs::SetFloat(kSessionTimeKey, seconds); }
 float OrvoCore::TotalPlayTime() const { return SavedSessionTime() + CurrentSessionTime(); }
 
@@ -80,7 +85,8 @@ void OrvoCore::Awake() {
   _sessionStartTime = ServiceClock::Now();
   int count = SessionCount();
   if (count == 0) _isFirstSession = true;
-  Prefs::SetInt(kSessionCountKey, count + 1);
+  count = Mathf::SaturatingAdd(count, 1);
+  Prefs::SetInt(kSessionCountKey, count);
 
   _appConfiguration = Resources::Load<OrvoAppConfiguration>(OrvoAppConfiguration::kResourcePath);
   if (!_appConfiguration)
@@ -104,7 +110,7 @@ void OrvoCore::Awake() {
   else
     _remoteConfigManager->Initialized().Add([this] { ReportABTest(); });
 
-  LogEvent("NewSession", OrvoEventParameters{{"sessionCount", std::to_string(count + 1)},
+  LogEvent("NewSession", OrvoEventParameters{{"sessionCount", std::to_string(count)},
                                              {"sessionTime", ServiceText::DeviceNumber(TotalPlayTime())}});
   ReportRetention();
 }
@@ -122,6 +128,7 @@ void OrvoCore::GatherInitializers() {
       continue;
     }
     BaseInitializer* module = Instantiate(*model, &transform());
+    if (!module) continue;  // refused: the initializer would copy itself again (logged)
     _activeInitializers.emplace_back(key, module);
     _initializationMap.emplace_back(key, module->ModuleDependencies());
   }
@@ -274,7 +281,8 @@ void OrvoCore::CheckConnection() {
 
 void OrvoCore::ReportSessionTime(const char* eventId) {
   float current = CurrentSessionTime();
-  float saved = SavedSessionTime() + current;
+  // Held below infinity, which would read back as out of range.
+  float saved = std::min(SavedSessionTime() + current, Mathf::MaxValue);
   set_SavedSessionTime(saved);
   LogEvent(eventId, OrvoEventParameters{{"sessionCount", std::to_string(SessionCount())},
                                         {"sessionTime", ServiceText::Invariant(current)},

@@ -40,6 +40,7 @@ class OrvoCore : public Behaviour {
   static IConsentManager* ConsentManager();
   static IRemoteConfigManager* RemoteConfigManager();
 
+  // The saved count and time read as 0 and up; a stored value below that is corrected with a warning.
   int SessionCount() const;
   float CurrentSessionTime() const;  // seconds since the session (or the last resume) began
   float SavedSessionTime() const;

@@ -2,8 +2,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
+#include "engine/core/Log.h"
 #include "engine/reflect/Json.h"
 #include "services/sdk/AdjustSdk.h"
 #include "services/sdk/FacebookSdk.h"
@@ -101,6 +108,101 @@ TEST_F(SdkRecordingTest, AnAdjustStartIsHeldUntilReleasedAndCallsBackOffTheMainT
   int starts = 0;
   for (const Json& j : SdkRecorder::ReadLines(AdjustSdk::RecordingPath())) starts += j["kind"] == "session";
   EXPECT_EQ(starts, 1);
+}
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> RecordedNames(const fs::path& file) {
+  std::vector<std::string> names;
+  for (const Json& j : SdkRecorder::ReadLines(file.string())) names.push_back(j["name"]);
+  return names;
+}
+
+int WarningsContaining(const LogCapture& log, const std::string& text) {
+  int n = 0;
+  for (const LogEntry& e : log.entries())
+    n += e.level == LogLevel::Warning && e.message.find(text) != std::string::npos;
+  return n;
+}
+
+TEST_F(SdkRecordingTest, ARecordingThatCannotBeWrittenIsReportedOnceAndPickedUpAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& file)> fail, heal;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a full disk",
+       [](const fs::path& f) {
+         fs::create_directories(f.parent_path());
+         fs::create_symlink("/dev/full", f);
+       },
+       [](const fs::path& f) { fs::remove(f); }, "No space left on device"},
+      {"a file where the folder should be",
+       [](const fs::path& f) { std::ofstream(f.parent_path()) << "not a folder"; },
+       [](const fs::path& f) { fs::remove(f.parent_path()); }, "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SdkRecorder recorder("probe");
+    const fs::path file = SdkRecorder::FileFor(dataDir_.string(), "probe");
+    fs::remove_all(file.parent_path());
+    c.fail(file);
+    LogCapture log;
+    for (const char* name : {"lost1", "lost2", "lost3"}) recorder.Record("event", name, Json(), Json());
+    EXPECT_EQ(WarningsContaining(log, "[probe] Cannot write"), 1);
+    EXPECT_EQ(WarningsContaining(log, file.string()), 1);
+    EXPECT_EQ(WarningsContaining(log, c.why), 1);
+
+    c.heal(file);
+    recorder.Record("event", "kept", Json(), Json());
+    EXPECT_TRUE(log.Contains("[probe] The recording " + file.string() + " is written again"));
+    EXPECT_EQ(RecordedNames(file), std::vector<std::string>{"kept"});
+    recorder.Close();
+    fs::remove_all(file.parent_path());
+  }
+}
+
+// The process's file size limit stands in for a disk that fills up in the middle of a line.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(uintmax_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, old_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_)(int) = nullptr;
+};
+
+TEST_F(SdkRecordingTest, ALineCutOffByAFullDiskLeavesOnlyWholeLines) {
+  SdkRecorder recorder("probe");
+  recorder.Record("event", "first", Json(), Json());
+  const fs::path file = SdkRecorder::FileFor(dataDir_.string(), "probe");
+  const uintmax_t size = fs::file_size(file);
+  LogCapture log;
+  {
+    FileSizeLimit full(size + 10);  // room for part of the next line only
+    recorder.Record("event", "second", Json(), Json());
+    recorder.Record("event", "third", Json(), Json());
+  }
+  EXPECT_EQ(fs::file_size(file), size);
+  EXPECT_EQ(WarningsContaining(log, "[probe] Cannot write to the recording"), 1);
+  recorder.Record("event", "fourth", Json(), Json());
+  {
+    FileSizeLimit full(fs::file_size(file) + 10);
+    recorder.Record("event", "fifth", Json(), Json());
+  }
+  EXPECT_EQ(WarningsContaining(log, "[probe] Cannot write to the recording"), 2);  // a new run of failures
+  EXPECT_EQ(RecordedNames(file), (std::vector<std::string>{"first", "fourth"}));
 }
 
 }  // namespace

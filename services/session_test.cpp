@@ -98,6 +98,30 @@ TEST_F(SessionTest, UnreadableFirstLoginCountsAsDayZeroAndIsLeftAsItIs) {
   EXPECT_EQ(CountLines("[Orvo][Core] Login at d0"), 1);
 }
 
+TEST_F(SessionTest, SavedSessionNumbersOutsideTheirRangeAreCorrectedAndTheCountNeverWraps) {
+  struct Case {
+    int count;
+    float time;
+    const char* event;  // the first one sent
+    int stored;         // the count afterwards
+  } cases[] = {{2147483647, 10.f, "NewSession:2147483647:10", 2147483647},
+               {-5, -30.f, "NewSession:1:0", 1},  // read as none: a first session
+               {3, INFINITY, "NewSession:4:3.4028235e+38", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    QuitApp();
+    Prefs::SetInt("orvo-sdk-session-count", c.count);
+    Prefs::SetFloat("orvo-sdk-session-time", c.time);
+    ClearLog();
+    StartApp();
+    std::vector<std::string> events = PlaceholderEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0], c.event);
+    EXPECT_EQ(Prefs::GetInt("orvo-sdk-session-count"), c.stored);
+  }
+  EXPECT_TRUE(HasLineContaining("Saved value 'orvo-sdk-session-time' is inf, outside 0.."));
+}
+
 TEST_F(SessionTest, PausesAddTheirPlayTimeAndReportIt) {
   OrvoCore* core = StartApp();
   ClearLog();

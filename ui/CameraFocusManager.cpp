@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "arcade/base/StorableBehaviour.h"
 #include "engine/camerarig/FramingBody.h"
 #include "engine/core/Log.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -50,8 +51,10 @@ void CameraFocusManager::StartTransition() {
       return;
     }
   }
+  // Aim at the site's first saved piece (its pad, say) rather than the site's origin when it has one.
   GameObject* area = history.front().get();
-  Transform* target = &area->transform();
+  StorableBehaviour* storable = area->GetComponentInChildren<StorableBehaviour>(true);
+  Transform* target = storable ? &storable->transform() : &area->transform();
 
   TemporaryCamera::SetBlend(blendDefinition);
   vcamNew = TemporaryCamera::Create("vcam_" + target->gameObject().name(), rotateX, rotateY, distance);

@@ -13,6 +13,7 @@
 #include "game/GameManager.h"
 #include "game/Lazy.h"
 #include "services/OrvoCore.h"
+#include "ui/SettingsPopup.h"
 
 namespace ih {
 
@@ -65,6 +66,13 @@ void GameHud::VignetteColor(Color _color, float _duration) {
 
 void GameHud::GameOver(bool _forWin) {
   int level = CurrentGame::selectedLevel();
+  if (hasResult_) {
+    Log::Info(Str("level ", level + 1, ": already ", won_ ? "won" : "lost", ", the later ",
+                  _forWin ? "win" : "loss", " is ignored"));
+    return;
+  }
+  hasResult_ = true;
+  won_ = _forWin;
   if (_forWin) CurrentGame::set_unlockedLevel(std::max(CurrentGame::unlockedLevel(), level + 1));
   Log::Info(Str("level ", level + 1, _forWin ? ": won" : ": lost"));
 
@@ -100,10 +108,7 @@ void GameHud::GameOver(bool _forWin) {
   }
 }
 
-void GameHud::OnSettingsClick() {
-  // The settings popup comes with the menus.
-  Log::Warning("GameHud: there is no settings popup in this build yet");
-}
+void GameHud::OnSettingsClick() { SettingsPopup::show(); }
 
 void GameHud::OnBackToMenuClick() {
   Time::set_timeScale(1.f);

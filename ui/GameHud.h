@@ -40,8 +40,11 @@ class GameHud : public Behaviour {
   // Flash: to `_color` in 0.1 s, then to opaque black in 0.3 s. The fade-in length is fixed;
   // `_duration` does not change it.
   void VignetteColor(Color _color, float _duration = 0.f);
-  // The end of the level: unlock on a win, the result event, the panel, the end tint.
+  // The end of the level: unlock on a win, the result event, the panel, the end tint. A level has one
+  // result, the first: whatever comes after it (the car dying after the last wave was won, the
+  // headquarters after the car) is logged and changes nothing.
   void GameOver(bool _forWin);
+  bool hasResult() const { return hasResult_; }
   void OnSettingsClick();
   // Also reached from the settings popup, which may have paused time.
   void OnBackToMenuClick();
@@ -49,6 +52,8 @@ class GameHud : public Behaviour {
  private:
   Vignette* LiveVignette() const;
   Ref<PostProcessProfile> vignetteProfile_;  // owns `vignette`
+  bool hasResult_ = false;
+  bool won_ = false;
 };
 
 }  // namespace ih

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/math/Mathf.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "game/CurrentGame.h"
 #include "ui/MainMenu.h"
@@ -52,11 +53,13 @@ void TopBarMenu::OnBackButtonClick() {
 
 void TopBarMenu::OnAddGoldClick() {
   // The store's setter redraws the counter.
-  CurrentGame::set_money(CurrentGame::money() + kAddGoldAmount);
+  CurrentGame::set_money(Mathf::SaturatingAdd(CurrentGame::money(), kAddGoldAmount));
   // A body that just became affordable needs the shop's screen rebuilt; the menu knows whether there is one.
   MainMenu::RefreshCustomizeVehicle();
 }
 
-void TopBarMenu::OnAddDiamondlick() { CurrentGame::set_diamond(CurrentGame::diamond() + kAddDiamondAmount); }
+void TopBarMenu::OnAddDiamondlick() {
+  CurrentGame::set_diamond(Mathf::SaturatingAdd(CurrentGame::diamond(), kAddDiamondAmount));
+}
 
 }  // namespace ih

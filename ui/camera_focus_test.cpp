@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "arcade/base/StorableBehaviour.h"
 #include "engine/camerarig/CameraBrain.h"
 #include "engine/camerarig/FramingBody.h"
 #include "engine/camerarig/VirtualCamera.h"
@@ -156,6 +157,21 @@ TEST_F(CameraFocusTest, TheFocusCameraCopiesTheLiveOneAndFramesTheAreaFromAbove)
   EXPECT_EQ(Live(), "vcam_Bakery");
   EXPECT_FALSE(brain->IsBlending());
   ExpectNear(camera->transform().position(), Vector3(10, 0, 4) - focus->transform().forward() * 15.f);
+}
+
+TEST_F(CameraFocusTest, TheCameraAimsAtTheFirstSavedPieceBelowTheArea) {
+  GameObject* site = Area("Bakery", {10, 0, 0});
+  auto* sign = new GameObject("Sign");
+  sign->transform().SetParent(&site->transform(), false);
+  auto* pad = new GameObject("Bakery_interactor");
+  pad->transform().SetParent(&sign->transform(), false);
+  pad->transform().set_localPosition({0, 0, 3});
+  pad->AddComponent<StorableBehaviour>();
+  pad->SetActive(false);  // a hidden piece counts too
+  CameraFocusManager::AddUnlockedArea(site);
+  ASSERT_NE(manager->vcamNew, nullptr);
+  EXPECT_EQ(manager->vcamNew->gameObject().name(), "vcam_Bakery_interactor");
+  EXPECT_EQ(manager->vcamNew->follow.get(), &pad->transform());
 }
 
 TEST_F(CameraFocusTest, AnAreaDestroyedWhileItWaitsIsSkippedWithALogLine) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/Resources.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/PostProcess.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/CurrentGame.h"
 #include "services/OrvoCore.h"
+#include "engine/ui/Text.h"
 #include "ui/GameHud.h"
+#include "ui/MainHud.h"
 #include "ui/testing/HudTest.h"
 
 namespace ih {
@@ -73,7 +76,7 @@ TEST_F(GameHudTest, AWinUnlocksTheNextLevelButNeverLowersTheUnlock) {
     SCOPED_TRACE(::testing::Message() << c.selected << " " << c.unlocked << " " << c.win);
     CurrentGame::set_selectedLevel(c.selected);
     CurrentGame::set_unlockedLevel(c.unlocked);
-    hud->GameOver(c.win);
+    UiNode("GameHud")->AddComponent<GameHud>()->GameOver(c.win);  // each level scene has its own HUD
     EXPECT_EQ(CurrentGame::unlockedLevel(), c.expected);
   }
 }
@@ -86,11 +89,26 @@ TEST_F(GameHudTest, TheResultEventCarriesTheOneBasedLevelNumberWhenTheCoreExists
 
   (new GameObject("OrvoCore"))->AddComponent<OrvoCore>();
   ASSERT_NE(OrvoCore::Instance(), nullptr);
-  hud->GameOver(true);
+  UiNode("GameHud")->AddComponent<GameHud>()->GameOver(true);
   EXPECT_TRUE(log_->Contains("Level_Success_1"));
   CurrentGame::set_selectedLevel(2);
-  hud->GameOver(false);
+  UiNode("GameHud")->AddComponent<GameHud>()->GameOver(false);
   EXPECT_TRUE(log_->Contains("Level_Failed_3"));
+}
+
+TEST_F(GameHudTest, OnlyTheFirstResultOfALevelCounts) {
+  CurrentGame::set_selectedLevel(1);
+  hud->GameOver(false);
+  StepSeconds(1.f);
+  hud->GameOver(true);
+  EXPECT_TRUE(log_->Contains("level 2: already lost, the later win is ignored"));
+  EXPECT_EQ(log_->Count("level 2: lost"), 1);
+  EXPECT_FALSE(Prefs::HasKey("unlockedLevel"));
+  StepSeconds(4.5f);
+  EXPECT_TRUE(Child(0).activeSelf()) << "the panel of the loss came up as it would alone";
+  EXPECT_TRUE(Child(2).activeSelf());
+  EXPECT_FALSE(Child(1).activeSelf());
+  EXPECT_EQ(Vig(), (Color{1, 0, 0, 1})) << "the loss tint stays";
 }
 
 TEST_F(GameHudTest, TheResultShowsAtThreeSecondsTheFrameAtFourAndTouchesStopAtFourPointThree) {
@@ -151,6 +169,18 @@ TEST_F(GameHudTest, BackToTheMenuRunsAtNormalSpeed) {
   hud->OnBackToMenuClick();
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
   EXPECT_EQ(world_->pendingScene(), "MainMenu");
+}
+
+class MainHudTest : public HudTest {};
+
+TEST_F(MainHudTest, TheTownsMoneyCounterShowsThePurseFromTheFirstFrameAndFollowsIt) {
+  auto* hud = UiNode("MainHud")->AddComponent<MainHud>();
+  hud->moneyText = UiNode("Money", &hud->transform())->AddComponent<Text>();
+  CurrentGame::set_money(250);
+  Step();
+  EXPECT_EQ(hud->moneyText->text(), "250");
+  CurrentGame::set_money(CurrentGame::money() - 40);
+  EXPECT_EQ(hud->moneyText->text(), "210");
 }
 
 }  // namespace

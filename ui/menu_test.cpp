@@ -259,6 +259,15 @@ TEST_F(MenuTest, TopBarShowsTheStoreFromItsFirstFrameAndAddButtonsAtOnce) {
   bar->OnAddDiamondlick();
   EXPECT_EQ(CurrentGame::diamond(), 20);
   EXPECT_EQ(bar->diamondText->text(), "20");
+
+  // Near the int limit the counters stop there instead of wrapping round to a debt.
+  CurrentGame::set_money(2147483000);
+  CurrentGame::set_diamond(2147483640);
+  bar->OnAddGoldClick();
+  bar->OnAddDiamondlick();
+  EXPECT_EQ(CurrentGame::money(), 2147483647);
+  EXPECT_EQ(CurrentGame::diamond(), 2147483647);
+  EXPECT_EQ(bar->goldText->text(), "2147483647");
 }
 
 TEST_F(MenuTest, BackButtonHidesOnTheFirstFrameAndHidingKeepsTheTitle) {

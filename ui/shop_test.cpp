@@ -389,6 +389,10 @@ TEST_F(ShopTest, SkillUnitsAddUpAndASkillMountedInOneSlotIsGreyedInTheOther) {
   EXPECT_EQ(Text(skill1->countText), "2");
   EXPECT_EQ(Saved("Rover"), R"({"slots":[{"slotType":6,"itemName":"Gun"},{"slotType":7,"itemName":"Flare"}]})")
       << "more units leave the loadout alone";
+  // At the int limit the count stays there rather than wrapping round to a debt of units.
+  Prefs::SetInt("Rover Flare_OwnedCount", 2147483647);
+  Tap(panel->buyButton.get());
+  EXPECT_EQ(Prefs::GetInt("Rover Flare_OwnedCount", 0), 2147483647);
 
   Tap(Slot(VehicleSlotType::Skill2));
   EXPECT_FALSE(Entry("Flare")->IsInteractable());

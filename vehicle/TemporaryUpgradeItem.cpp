@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/Image.h"
@@ -67,7 +68,7 @@ void TemporaryUpgradeItem::GiveUnit() {
   VehicleItemDefinitionBase* definition = upgradableItem.definition.get();
   if (!definition) return;
   // A never-bought item reads -1 units; the card promises one unit, so it starts from none.
-  int count = std::max(definition->OwnedCount(), 0) + 1;
+  int count = Mathf::SaturatingAdd(std::max(definition->OwnedCount(), 0), 1);
   definition->set_OwnedCount(count);
   Vehicle* vehicle = Lazy::playerVehicle.get();
   auto* controls = vehicle ? dynamic_cast<VehicleJoystick*>(vehicle->joystick.get()) : nullptr;

@@ -252,7 +252,7 @@ TEST_F(UpgradesTest, AUnitCardSavesOneMoreAndAnEmptyButtonStartsRefilling) {
     int units;  // before the card; -1: never bought
     int want;
     bool refills;  // an empty button starts over; a charged one keeps its charge
-  } cases[] = {{0, 1, true}, {-1, 1, true}, {2, 3, false}};
+  } cases[] = {{0, 1, true}, {-1, 1, true}, {2, 3, false}, {2147483647, 2147483647, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.units);
     if (k.units < 0)

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "arcade/base/ProductContainerSequencerBase.h"
 #include "arcade/base/ProductItem.h"
 #include "arcade/base/StorableBehaviour.h"
 
 namespace ih {
 
 class ProductCapacityCanvasBase;
-class ProductContainerSequencerBase;
 
 struct ProductContainerSaveData {
   std::vector<std::string> productItems;  // definition names, oldest first

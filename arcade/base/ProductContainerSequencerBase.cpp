@@ -14,6 +14,8 @@ ProductContainerBase* ProductContainerSequencerBase::container() {
   return mContainer.get();
 }
 
+void ProductContainerSequencerBase::set_container(ProductContainerBase* c) { mContainer = c; }
+
 void ProductContainerSequencerBase::NotifyStacker() {
   for (Component* c : gameObject().components())
     if (auto* stacker = dynamic_cast<IStacker*>(c)) {

@@ -19,7 +19,7 @@ class ProductContainerSequencerBase : public Behaviour {
  public:
   // The container on the same object, found on first use.
   ProductContainerBase* container();
-  void set_container(ProductContainerBase* c) { mContainer = c; }
+  void set_container(ProductContainerBase* c);
 
   // -1 is unlimited.
   virtual int GetCapacity() { return 0; }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -350,12 +351,14 @@ void Animator::Dispatch(const AnimatorGraph::Event& e, const AnimatorGraph::Stat
     const MethodInfo* m = type ? type->FindMethod(e.event.functionName) : nullptr;
     if (!m) continue;
     received = true;
-    switch (m->arg) {
-      case MethodInfo::Arg::None: m->callNone(b); break;
-      case MethodInfo::Arg::Float: m->callFloat(b, e.event.floatParameter); break;
-      case MethodInfo::Arg::Int: m->callInt(b, e.event.intParameter); break;
-      case MethodInfo::Arg::String: m->callString(b, e.event.stringParameter); break;
-    }
+    Guarded("An animation event", b, [&] {
+      switch (m->arg) {
+        case MethodInfo::Arg::None: m->callNone(b); break;
+        case MethodInfo::Arg::Float: m->callFloat(b, e.event.floatParameter); break;
+        case MethodInfo::Arg::Int: m->callInt(b, e.event.intParameter); break;
+        case MethodInfo::Arg::String: m->callString(b, e.event.stringParameter); break;
+      }
+    });
     if (!self) return;
   }
   if (!received && FirstWarning('e', e.event.functionName))

@@ -265,6 +265,18 @@ TEST_F(AnimatorTest, AReceiverThatDestroysTheObjectEndsTheFrameSafely) {
   world.Tick(0.3f);
 }
 
+TEST_F(AnimatorTest, AReceiverThatThrowsIsLoggedAndTheOtherEventsStillFire) {
+  Animator* a = Figure(Controller(R"({"type": "AnimatorController", "layers": [{"states": [
+    {"name": "S", "clip": {"length": 1, "loop": true, "events": [
+      {"time": 0.1, "function": "Jam"}, {"time": 0.1, "function": "Fire"}]}}]}]})"));
+  a->gameObject().AddComponent<AnimTestReceiver>();
+  auto* other = a->gameObject().AddComponent<AnimTestOtherReceiver>();
+  LogCapture log;
+  world.Tick(0.3f);
+  EXPECT_EQ(other->fires, 1);
+  EXPECT_TRUE(log.Contains("An animation event of 'Soldier' threw: the gun jammed"));
+}
+
 TEST_F(AnimatorTest, UnknownParametersAndWrongKindsWarnOncePerNameAndChangeNothing) {
   Animator* a = Soldier();
   LogCapture log;

@@ -2,12 +2,16 @@
 #include "engine/assets/Resources.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/reflect/Instantiate.h"
+#include "engine/reflect/JsonText.h"
 
 namespace fs = std::filesystem;
 
@@ -30,8 +34,14 @@ std::map<std::string, Resources::Loader>& Loaders() {
 class LoadContext : public ReadContext {
  public:
   using ReadContext::ReadContext;
-  void RequestRef(RefRequest r) override { refs.push_back(std::move(r)); }
+  void RequestRef(RefRequest r) override {
+    if (wakeHolder) wakeRefs.push_back({refs.size(), wakeHolder});
+    refs.push_back(std::move(r));
+  }
   std::vector<RefRequest> refs;
+  // Set while a field copied on wake is read: the object whose component holds it.
+  GameObject* wakeHolder = nullptr;
+  std::vector<std::pair<size_t, GameObject*>> wakeRefs;  // (index in refs, holder)
 };
 
 void DeleteTree(GameObject* g) {
@@ -40,19 +50,58 @@ void DeleteTree(GameObject* g) {
   delete g;
 }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 std::string DisplayName(const fs::path& file) {
   std::error_code ec;
   fs::path rel = fs::relative(file, fs::current_path(), ec);
   if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) return rel.generic_string();
   return file.generic_string();
 }
+
+// The whole file, or an AssetError saying why not (`shown` names it).
+std::string ReadAssetFile(const fs::path& p, const std::string& shown) {
+  std::error_code ec;
+  if (!fs::is_regular_file(p, ec)) throw AssetError(shown, "", ec ? "cannot be read: " + ec.message() : "is not a file");
+  uintmax_t size = fs::file_size(p, ec);
+  if (ec) throw AssetError(shown, "", "cannot be read: " + ec.message());
+  if (size > AssetLimits::kMaxFileBytes)
+    throw AssetError(shown, "", Str("is ", size, " bytes; a data file may have at most ", AssetLimits::kMaxFileBytes));
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw AssetError(shown, "", std::string("cannot be read: ") + std::strerror(errno));
+  std::string text(static_cast<size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(size));
+  if (in.gcount() != static_cast<std::streamsize>(size)) throw AssetError(shown, "", "cannot be read: it changed while being read");
+  return text;
+}
+
+Json ParseAssetText(const std::string& text, const std::string& shown) {
+  Json j;
+  std::string error;
+  if (!ParseJsonText(text, j, error, true)) throw AssetError(shown, "", error);
+  return j;
+}
+
+// Objects, components and depth of a built tree, checked against the limits once it is whole.
+void CheckTreeSize(const std::vector<GameObject*>& roots, ReadContext& ctx, const char* what) {
+  size_t objects = 0, components = 0;
+  int deepest = 0;
+  std::vector<std::pair<const Transform*, int>> todo;
+  for (GameObject* r : roots) todo.push_back({&r->transform(), 1});
+  while (!todo.empty()) {
+    auto [t, depth] = todo.back();
+    todo.pop_back();
+    ++objects;
+    components += t->gameObject().components().size() - 1;  // the transform is not counted
+    deepest = std::max(deepest, depth);
+    for (const Transform* c : t->children()) todo.push_back({c, depth + 1});
+  }
+  if (objects > AssetLimits::kMaxObjectsPerTree)
+    ctx.Fail(Str(what, " has ", objects, " objects; at most ", AssetLimits::kMaxObjectsPerTree, " are allowed"));
+  if (components > AssetLimits::kMaxComponentsPerTree)
+    ctx.Fail(Str(what, " has ", components, " components; at most ", AssetLimits::kMaxComponentsPerTree, " are allowed"));
+  if (deepest > AssetLimits::kMaxTreeDepth)
+    ctx.Fail(Str(what, " nests objects ", deepest, " deep; at most ", AssetLimits::kMaxTreeDepth, " are allowed"));
+}
+
 
 void ReadTransform(const Json& j, GameObject& go, ReadContext& ctx) {
   if (!j.is_object()) ctx.Fail("expected an object");
@@ -94,7 +143,7 @@ void ReadTransform(const Json& j, GameObject& go, ReadContext& ctx) {
   }
 }
 
-Component* ReadComponent(const Json& j, GameObject& go, ReadContext& ctx) {
+Component* ReadComponent(const Json& j, GameObject& go, LoadContext& ctx) {
   if (!j.is_object()) ctx.Fail("a component is an object with a \"type\"");
   auto tj = j.find("type");
   if (tj == j.end() || !tj->is_string()) ctx.Fail("a component needs a \"type\" name");
@@ -122,13 +171,20 @@ Component* ReadComponent(const Json& j, GameObject& go, ReadContext& ctx) {
     }
     const FieldInfo* f = t->FindField(k);
     if (!f) ctx.Fail("'" + typeName + "' has no field '" + k + "'");
+    ctx.wakeHolder = f->copiedOnWake ? &go : nullptr;
+    struct Clear {
+      LoadContext& c;
+      ~Clear() { c.wakeHolder = nullptr; }
+    } clear{ctx};
     f->ops->read(it.value(), f->address(static_cast<Object*>(c)), ctx);
   }
   return c;
 }
 
-GameObject* ReadNode(const Json& j, GameObject* parent, ReadContext& ctx, const std::string& defaultName) {
+GameObject* ReadNode(const Json& j, GameObject* parent, LoadContext& ctx, const std::string& defaultName, int depth = 1) {
   if (!j.is_object()) ctx.Fail("an object is a JSON object");
+  if (depth > AssetLimits::kMaxTreeDepth)
+    ctx.Fail(Str("objects nested more than ", AssetLimits::kMaxTreeDepth, " deep"));
   std::string name = defaultName;
   if (auto n = j.find("name"); n != j.end()) {
     ScopedPath p(ctx, "name");
@@ -183,6 +239,9 @@ GameObject* ReadNode(const Json& j, GameObject* parent, ReadContext& ctx, const 
     if (auto c = j.find("components"); c != j.end()) {
       ScopedPath p(ctx, "components");
       if (!c->is_array()) ctx.Fail("expected a list of components");
+      if (go->components().size() - 1 + c->size() > AssetLimits::kMaxComponentsPerObject)
+        ctx.Fail(Str(go->components().size() - 1 + c->size(), " components; an object may have at most ",
+                     AssetLimits::kMaxComponentsPerObject));
       for (size_t i = 0; i < c->size(); ++i) {
         ScopedPath q(ctx, i);
         ReadComponent((*c)[i], *go, ctx);
@@ -193,7 +252,7 @@ GameObject* ReadNode(const Json& j, GameObject* parent, ReadContext& ctx, const 
       if (!c->is_array()) ctx.Fail("expected a list of objects");
       for (size_t i = 0; i < c->size(); ++i) {
         ScopedPath q(ctx, i);
-        ReadNode((*c)[i], go, ctx, "GameObject");
+        ReadNode((*c)[i], go, ctx, "GameObject", depth + 1);
       }
     }
   } catch (...) {
@@ -209,8 +268,13 @@ GameObject* ReadNode(const Json& j, GameObject* parent, ReadContext& ctx, const 
 void ResolveOne(const RefRequest& r, const std::vector<GameObject*>& roots, bool sceneRoots) {
   Object* found = nullptr;
   if (!r.assetPath.empty()) {
-    if (!Resources::Exists(r.assetPath)) RefFail(r, "no asset '" + r.assetPath + "'");
-    found = AssetStore::Current().Load(r.assetPath);
+    const std::string path = Resources::NormalPath(r.assetPath);
+    if (path.empty()) RefFail(r, "'" + r.assetPath + "' is not a path inside the assets folder");
+    if (!Resources::Exists(path)) RefFail(r, "no asset '" + r.assetPath + "'");
+    AssetStore& store = AssetStore::Current();
+    if (std::string chain = store.LoadingChain(path); !chain.empty())
+      RefFail(r, "refers back to '" + path + "', which is still loading (" + chain + ")");
+    found = store.Load(path);
     if (!found) RefFail(r, "asset '" + r.assetPath + "' is not an object that can be referenced");
   } else {
     if (roots.empty()) RefFail(r, "\"ref\" points into a template; a record refers to other assets with \"asset\"");
@@ -313,20 +377,74 @@ bool Resources::Exists(const std::string& path) {
   return false;
 }
 
+std::string Resources::NormalPath(const std::string& path) {
+  if (path.empty()) return "";
+  fs::path p = fs::path(path).lexically_normal();
+  if (p.is_absolute() || p.empty() || *p.begin() == "..") return "";
+  std::string out = p.generic_string();
+  while (!out.empty() && out.back() == '/') out.pop_back();
+  return out == "." ? "" : out;
+}
+
+namespace {
+// Every file under `dir` (not following links to folders), sorted. What cannot be looked at (a link
+// that loops, a folder without permission) is skipped with a warning naming it; the rest is listed.
+std::vector<fs::path> FilesUnder(const fs::path& dir, const std::atomic<bool>* stop = nullptr) {
+  std::vector<fs::path> files;
+  std::vector<fs::path> folders{dir};
+  while (!folders.empty() && !(stop && *stop)) {
+    fs::path folder = std::move(folders.back());
+    folders.pop_back();
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    if (ec) {
+      Log::Warning(Str(folder.generic_string(), ": skipped, the folder cannot be read: ", ec.message()));
+      continue;
+    }
+    for (; it != end; it.increment(ec)) {
+      if (ec) {
+        Log::Warning(Str(folder.generic_string(), ": the rest of the folder is skipped: ", ec.message()));
+        break;
+      }
+      const fs::path& p = it->path();
+      std::error_code sec;
+      fs::file_status link = it->symlink_status(sec);
+      if (!sec && fs::is_directory(link)) {
+        folders.push_back(p);
+        continue;
+      }
+      fs::file_status st = it->status(sec);
+      if (sec) {
+        Log::Warning(Str(p.generic_string(), ": skipped: ", sec.message()));
+        continue;
+      }
+      if (fs::is_regular_file(st)) files.push_back(p);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string AssetPathOf(const fs::path& file, const fs::path& root) {
+  std::error_code ec;
+  fs::path rel = file.lexically_relative(root);
+  if (rel.empty()) rel = fs::relative(file, root, ec);
+  rel.replace_extension();
+  return rel.generic_string();
+}
+}  // namespace
+
 std::vector<std::string> Resources::ListFolder(const std::string& folder) {
   std::vector<std::string> out;
   std::error_code ec;
-  fs::path dir = Root() / folder;
+  const std::string normal = NormalPath(folder);
+  if (normal.empty() && !folder.empty() && folder != ".") return out;
+  fs::path dir = Root() / normal;
   if (!fs::is_directory(dir, ec)) return out;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    if (!it->is_regular_file()) continue;
-    fs::path p = it->path();
+  for (const fs::path& p : FilesUnder(dir)) {
     std::string ext = p.extension().string();
     if (ext != ".json" && !Loaders().count(ext)) continue;
-    fs::path rel = fs::relative(p, Root(), ec);
-    rel.replace_extension();
-    out.push_back(rel.generic_string());
+    out.push_back(AssetPathOf(p, Root()));
   }
   std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
     return fs::path(a).filename() < fs::path(b).filename() || (fs::path(a).filename() == fs::path(b).filename() && a < b);
@@ -358,29 +476,28 @@ void AssetStore::Clear() {
   owned_.clear();
   cache_.clear();
   sceneTemplates_.clear();
+  wakeCopies_.clear();
 }
 
 void AssetStore::Own(Object* o, bool isTree) { owned_.push_back({o, isTree}); }
 
-Object* AssetStore::Load(const std::string& path) {
-  if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+Object* AssetStore::Load(const std::string& requested) {
+  if (auto it = cache_.find(requested); it != cache_.end()) return it->second;
+  const std::string path = Resources::NormalPath(requested);
+  if (path.empty())
+    throw AssetError(requested, "", "is not a path inside the assets folder " + Resources::Root().generic_string());
+  if (path != requested) return Load(path);
   fs::path base = Resources::Root() / path;
   std::error_code ec;
   fs::path json = base;
   json += ".json";
   if (fs::exists(json, ec)) {
     std::string file = DisplayName(json);
-    Json j = Json::parse(ReadFile(json), nullptr, false, true);
-    if (j.is_discarded()) {
-      // Parse again with exceptions to get the position of the error.
-      try {
-        Json again = Json::parse(ReadFile(json), nullptr, true, true);
-        (void)again;
-      } catch (const std::exception& e) {
-        throw AssetError(file, "", std::string("not valid JSON: ") + e.what());
-      }
-      throw AssetError(file, "", "not valid JSON");
-    }
+    // Anything that reaches here while the same file is still being read (a scene that names itself)
+    // would read it again, without end.
+    if (std::string chain = LoadingChain(path); !chain.empty())
+      throw AssetError(file, "", "is needed again while it is still loading (" + chain + ")");
+    Json j = ParseAssetText(ReadAssetFile(json, file), file);
     loadingStack_.push_back(path);
     struct Pop {
       std::vector<std::string>& s;
@@ -392,8 +509,13 @@ Object* AssetStore::Load(const std::string& path) {
     fs::path f = base;
     f += ext;
     if (fs::exists(f, ec)) {
+      std::string file = DisplayName(f);
+      uintmax_t size = fs::file_size(f, ec);
+      if (ec) throw AssetError(file, "", "cannot be read: " + ec.message());
+      if (size > AssetLimits::kMaxFileBytes)
+        throw AssetError(file, "", Str("is ", size, " bytes; a data file may have at most ", AssetLimits::kMaxFileBytes));
       Object* o = loader(path, f);
-      if (!o) throw AssetError(DisplayName(f), "", "could not be read");
+      if (!o) throw AssetError(file, "", "could not be read");
       o->set_name(fs::path(path).filename().string());
       cache_[path] = o;
       Own(o, false);
@@ -404,18 +526,55 @@ Object* AssetStore::Load(const std::string& path) {
                                               Resources::Root().generic_string() + ")");
 }
 
-Object* AssetStore::LoadNested(const std::string& path, const ReadContext& from) {
-  if (std::find(loadingStack_.begin(), loadingStack_.end(), path) != loadingStack_.end())
-    from.Fail("'" + path + "' includes itself");
-  if (!Resources::Exists(path)) from.Fail("no template '" + path + "'");
+std::string AssetStore::LoadingChain(const std::string& path) const {
+  auto first = std::find(loadingStack_.begin(), loadingStack_.end(), path);
+  if (first == loadingStack_.end()) return "";
+  if (auto it = cache_.find(path); it != cache_.end() && it->second) return "";
+  std::string chain;
+  for (auto it = first; it != loadingStack_.end(); ++it) chain += *it + " -> ";
+  return chain + path;
+}
+
+Object* AssetStore::LoadNested(const std::string& requested, const ReadContext& from) {
+  const std::string path = Resources::NormalPath(requested);
+  if (path.empty()) from.Fail("'" + requested + "' is not a path inside the assets folder");
+  // A copy needs the whole template, references resolved: one still loading cannot be copied.
+  if (auto first = std::find(loadingStack_.begin(), loadingStack_.end(), path); first != loadingStack_.end()) {
+    std::string chain;
+    for (auto it = first; it != loadingStack_.end(); ++it) chain += *it + " -> ";
+    from.Fail("'" + path + "' includes itself (" + chain + path + ")");
+  }
+  if (!Resources::Exists(path)) from.Fail("no template '" + requested + "'");
   return Load(path);
 }
 
 Object* AssetStore::LoadFromText(const std::string& path, const std::string& text, const std::string& file) {
-  Json j = Json::parse(text, nullptr, false, true);
-  if (j.is_discarded()) throw AssetError(file, "", "not valid JSON");
+  Json j = ParseAssetText(text, file);
   return LoadJson(path, j, file);
 }
+
+namespace {
+// Records which templates the fields copied on wake name, for the cycle check of ValidateAll.
+void NoteWakeCopies(const std::string& path, const LoadContext& ctx) {
+  for (auto [index, holder] : ctx.wakeRefs) {
+    const RefRequest& r = ctx.refs[index];
+    Object* target = r.ops->getTarget ? r.ops->getTarget(r.target) : nullptr;
+    auto* go = dynamic_cast<GameObject*>(target);
+    if (auto* c = dynamic_cast<Component*>(target)) go = &c->gameObject();
+    if (!go) continue;
+    std::string to;
+    if (!r.assetPath.empty()) {
+      to = Resources::NormalPath(r.assetPath);
+    } else {
+      // Inside this tree: copying the part that holds the field copies the field too.
+      for (const Transform* t = &holder->transform(); t && to.empty(); t = t->parent())
+        if (&t->gameObject() == go) to = path;
+      if (to.empty()) continue;
+    }
+    AssetStore::Current().NoteWakeCopy({path, r.file, r.jsonPath, to});
+  }
+}
+}  // namespace
 
 Object* AssetStore::LoadJson(const std::string& path, const Json& j, const std::string& file) {
   LoadContext ctx(file);
@@ -442,7 +601,9 @@ Object* AssetStore::LoadJson(const std::string& path, const Json& j, const std::
       throw;
     }
     for (GameObject* g : roots) Own(g, true);
+    CheckTreeSize(roots, ctx, "the scene");
     for (const RefRequest& r : ctx.refs) ResolveOne(r, roots, true);
+    NoteWakeCopies(path, ctx);
     sceneTemplates_[path] = roots;
     cache_[path] = nullptr;
     return nullptr;
@@ -486,15 +647,28 @@ Object* AssetStore::LoadJson(const std::string& path, const Json& j, const std::
   }
 
   GameObject* root = ReadNode(j, nullptr, ctx, stem);
-  cache_[path] = root;
   Own(root, true);
+  CheckTreeSize({root}, ctx, "the template");
+  cache_[path] = root;
   try {
     for (const RefRequest& r : ctx.refs) ResolveOne(r, {root}, false);
   } catch (...) {
     cache_.erase(path);
     throw;
   }
+  NoteWakeCopies(path, ctx);
   return root;
+}
+
+bool AssetStore::IsScene(const std::string& path) {
+  const std::string normal = Resources::NormalPath(path);
+  if (normal.empty() || !Resources::Exists(normal)) return false;
+  try {
+    Load(normal);
+  } catch (const AssetError&) {
+    return false;
+  }
+  return sceneTemplates_.count(normal) > 0;
 }
 
 bool AssetStore::BuildScene(const std::string& name) {
@@ -516,29 +690,97 @@ bool AssetStore::BuildScene(const std::string& name) {
   return true;
 }
 
-std::vector<std::string> AssetStore::ValidateAll() {
+namespace {
+// Cycles among the templates that copy each other on wake, one message per cycle, at the field that
+// starts it: "file: /pointer: ... (a -> b -> a)".
+std::vector<std::string> WakeCycles(std::vector<AssetStore::WakeCopy> copies) {
+  // In file order, so that a cycle is always reported at the same field.
+  std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.from, a.pointer) < std::tie(b.from, b.pointer);
+  });
+  std::map<std::string, std::vector<const AssetStore::WakeCopy*>> out;
+  for (const auto& c : copies) out[c.from].push_back(&c);
+  std::vector<std::string> problems;
+  std::vector<std::vector<std::string>> seen;  // the cycles reported, as sorted lists of files
+  for (const auto& start : copies) {
+    // Breadth-first from the copied template back to the one that copies it.
+    std::map<std::string, std::string> cameFrom{{start.to, ""}};
+    std::vector<std::string> queue{start.to};
+    bool found = start.to == start.from;
+    for (size_t i = 0; i < queue.size() && !found; ++i) {
+      auto edges = out.find(queue[i]);
+      if (edges == out.end()) continue;
+      for (const AssetStore::WakeCopy* e : edges->second) {
+        if (cameFrom.count(e->to)) continue;
+        cameFrom[e->to] = queue[i];
+        if (e->to == start.from) {
+          found = true;
+          break;
+        }
+        queue.push_back(e->to);
+      }
+    }
+    if (!found) continue;
+    std::vector<std::string> chain{start.from};
+    if (start.to != start.from)
+      for (std::string at = start.from; !at.empty() && at != start.to;) chain.push_back(at = cameFrom[at]);
+    std::vector<std::string> key(chain.begin(), chain.end());
+    std::sort(key.begin(), key.end());
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+    seen.push_back(key);
+    // `chain` is the cycle walked backwards from `from`; printed forwards it ends where it began.
+    std::string text = start.from;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) text += " -> " + *it;
+    problems.push_back(start.file + ": " + start.pointer +
+                       ": copies a template that, woken, copies this one again, without end (" + text + ")");
+  }
+  return problems;
+}
+}  // namespace
+
+std::vector<std::string> AssetStore::ValidateAll(const std::vector<std::string>& required, const std::atomic<bool>* stop) {
   std::vector<std::string> problems;
   std::error_code ec;
   const fs::path& root = Resources::Root();
-  if (!fs::is_directory(root, ec)) return {root.generic_string() + ": the assets folder does not exist"};
-  std::vector<fs::path> files;
-  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    if (it->is_regular_file()) files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const fs::path& f : files) {
+  if (!fs::is_directory(root, ec))
+    return {root.generic_string() + ": the assets folder does not exist" + (ec ? " (" + ec.message() + ")" : "")};
+  for (const std::string& r : required)
+    if (!Resources::Exists(r)) problems.push_back((root / (r + ".json")).generic_string() + ": missing; the game cannot run without it");
+  if (!problems.empty()) return problems;
+  for (const fs::path& f : FilesUnder(root, stop)) {
+    if (stop && *stop) break;
     std::string ext = f.extension().string();
     if (ext != ".json" && !Loaders().count(ext)) continue;
-    fs::path rel = fs::relative(f, root, ec);
-    rel.replace_extension();
     try {
-      Load(rel.generic_string());
+      Load(AssetPathOf(f, root));
     } catch (const AssetError& e) {
       problems.push_back(e.what());
     }
   }
+  for (std::string& p : WakeCycles(wakeCopies_)) problems.push_back(std::move(p));
   return problems;
+}
+
+AssetStore::Mark AssetStore::MarkNow() const {
+  Mark m;
+  m.owned = owned_.size();
+  m.wakeCopies = wakeCopies_.size();
+  for (const auto& entry : cache_) m.paths.insert(m.paths.end(), entry.first);
+  return m;
+}
+
+void AssetStore::ForgetSince(const Mark& mark) {
+  std::erase_if(cache_, [&](const auto& entry) { return !mark.paths.count(entry.first); });
+  std::erase_if(sceneTemplates_, [&](const auto& entry) { return !mark.paths.count(entry.first); });
+  // Newest first, as Clear does: a later asset may point into an earlier one.
+  for (size_t i = owned_.size(); i-- > mark.owned;) {
+    if (owned_[i].second)
+      DeleteTree(static_cast<GameObject*>(owned_[i].first));
+    else
+      delete owned_[i].first;
+  }
+  if (owned_.size() > mark.owned) owned_.resize(mark.owned);
+  if (wakeCopies_.size() > mark.wakeCopies) wakeCopies_.resize(mark.wakeCopies);
 }
 
 }  // namespace ih

@@ -2,10 +2,13 @@
 // Designer data from the assets folder: templates (object trees), asset records and scenes in JSON, and
 // other kinds (images, meshes) through registered loaders. Paths are relative to the assets folder and
 // carry no extension; the file name is the asset's name.
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,20 @@ class AssetRecord : public Object {
  private:
   friend class AssetStore;
   std::string assetPath_;
+};
+
+// What one data file may hold. Far above anything shipped (the largest file is 58 KB, the busiest
+// object has 6 components, the biggest tree is the main menu scene: 88 objects, 124 components, 7 levels
+// deep); past them a file is refused as broken, naming the file and the field, instead of being loaded
+// into a game that would crawl. JSON nesting and list lengths are limited while parsing (JsonLimits).
+struct AssetLimits {
+  static constexpr uintmax_t kMaxFileBytes = 4u << 20;
+  static constexpr size_t kMaxComponentsPerObject = 64;
+  // Nesting of objects in one template or scene, copies of other templates included.
+  static constexpr int kMaxTreeDepth = 32;
+  // Objects and components of one template, or of one scene's roots together, copies included.
+  static constexpr size_t kMaxObjectsPerTree = 4096;
+  static constexpr size_t kMaxComponentsPerTree = 8192;
 };
 
 class Resources {
@@ -50,6 +67,9 @@ class Resources {
   }
   static std::vector<std::string> ListFolder(const std::string& folder);
   static bool Exists(const std::string& path);
+  // `path` in the one spelling the store uses ("templates/./A" and "templates//A" are "templates/A");
+  // empty when it is empty, absolute or leaves the assets folder.
+  static std::string NormalPath(const std::string& path);
 
   // Loaders for other file kinds, by extension with the dot (".png").
   using Loader = std::function<Object*(const std::string& path, const std::filesystem::path& file)>;
@@ -79,11 +99,35 @@ class AssetStore : public WorldSystem {
   Object* LoadNested(const std::string& path, const ReadContext& from);
   // Builds a scene's objects live in the world; false when the scene does not exist.
   bool BuildScene(const std::string& name);
+  // Whether `path` ("scenes/Level") loads as a scene (not a template or record of that name).
+  bool IsScene(const std::string& path);
   // Parses a JSON asset from text (tests and tools); `file` names it in errors.
   Object* LoadFromText(const std::string& path, const std::string& text, const std::string& file);
-  // Loads every asset under the assets folder; returns one message per broken file.
-  std::vector<std::string> ValidateAll();
+  // Loads every asset under the assets folder; returns one message per broken file, and one per cycle
+  // of templates that copy each other when woken. The `required` assets are checked first: when one is
+  // missing nothing else is read. `stop`, when set, ends the walk early (an interrupt).
+  std::vector<std::string> ValidateAll(const std::vector<std::string>& required = {},
+                                       const std::atomic<bool>* stop = nullptr);
+  // The chain of files being loaded from the first that is `path` ("a -> b -> a"); empty when `path`
+  // is not being loaded or is already usable (a template is, as soon as its objects exist).
+  std::string LoadingChain(const std::string& path) const;
   void Clear();
+  // A point in the store's history, and a way back to it: everything loaded after the mark (and
+  // whatever failed loads left behind) is dropped, what was loaded before stays cached. Tools that
+  // load throwaway files into a warm store use it. Live copies of dropped templates must be gone.
+  struct Mark {
+    size_t owned = 0;
+    size_t wakeCopies = 0;
+    std::set<std::string> paths;
+  };
+  Mark MarkNow() const;
+  void ForgetSince(const Mark& mark);
+
+  // A field that copies a template when its object wakes up (FieldInfo::copiedOnWake).
+  struct WakeCopy {
+    std::string from, file, pointer, to;  // asset paths, and where the field is written
+  };
+  void NoteWakeCopy(WakeCopy c) { wakeCopies_.push_back(std::move(c)); }
 
  private:
   struct Pending;
@@ -95,8 +139,8 @@ class AssetStore : public WorldSystem {
   std::map<std::string, Object*> cache_;
   std::vector<std::pair<Object*, bool>> owned_;  // (object, is a template tree)
   std::map<std::string, std::vector<GameObject*>> sceneTemplates_;
-  int loadingDepth_ = 0;
   std::vector<std::string> loadingStack_;
+  std::vector<WakeCopy> wakeCopies_;
 };
 
 }  // namespace ih

@@ -187,5 +187,31 @@ TEST_F(AssetsTest, ANodeCanBeACopyOfAnotherTemplateWithItsOwnChanges) {
   EXPECT_EQ(Resources::Load<GameObject>("templates/Tank")->transform().Find("Flag"), nullptr);
 }
 
+TEST_F(AssetsTest, ForgettingSinceAMarkDropsOnlyWhatCameAfterIt) {
+  AssetStore& store = AssetStore::Current();
+  Ref<GameObject> shell = Resources::Load<GameObject>("templates/Shell");
+  ASSERT_TRUE(shell);
+  AssetStore::Mark mark = store.MarkNow();
+
+  Ref<GameObject> tank = Resources::Load<GameObject>("templates/Tank");
+  Ref<TestConfig> config = Resources::Load<TestConfig>("records/TankConfig");
+  ASSERT_TRUE(tank && config);
+  ASSERT_TRUE(world.LoadSceneNow("Arena"));
+  EXPECT_THROW(store.LoadFromText("templates/Junk", R"({"components": [{"type": "TestUnit", "muzzle": {"ref": "No"}}]})",
+                                  "Junk.json"),
+               AssetError);
+  for (GameObject* g : world.RootObjects()) world.DestroyImmediate(g);
+
+  store.ForgetSince(mark);
+  EXPECT_FALSE(tank) << "loaded after the mark: deleted";
+  EXPECT_FALSE(config);
+  EXPECT_EQ(Resources::Load<GameObject>("templates/Shell"), shell.get()) << "loaded before: still cached";
+  // What was forgotten loads again from its file, scenes included.
+  Resources::Load<GameObject>("templates/Tank");
+  ASSERT_TRUE(world.LoadSceneNow("Arena"));
+  EXPECT_NE(world.Find("Spawner"), nullptr);
+  EXPECT_EQ(Resources::Load<GameObject>("templates/Tank")->GetComponent<TestUnit>()->shell.get(), shell.get());
+}
+
 }  // namespace
 }  // namespace ih

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 
 namespace ih {
@@ -15,16 +16,10 @@ std::vector<SystemRegistration>& SystemRegistry() {
   return r;
 }
 
-// Game callbacks never take the game down: an exception is logged with the object's name.
-template <typename F>
-inline void Guarded(Behaviour* b, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Error(Str(what, " of '", b->gameObject().name(), "' threw: ", e.what()));
-  } catch (...) {
-    Log::Error(Str(what, " of '", b->gameObject().name(), "' threw an unknown exception"));
-  }
+// Systems are guarded like behaviours: front-end code (the autopilot) plugs in as a system too.
+template <typename Systems, typename F>
+void ForEachSystem(Systems& systems, const char* hook, F&& f) {
+  for (auto& s : systems) Guarded(hook, nullptr, [&] { f(*s.second); });
 }
 }  // namespace
 
@@ -135,13 +130,13 @@ void World::RegisterBehaviour(Behaviour* b) {
 void World::OnBehaviourEnabled(Behaviour& b) {
   if (b.enabledCalled_) return;
   b.enabledCalled_ = true;
-  Guarded(&b, "OnEnable", [&] { b.OnEnable(); });
+  Guarded("OnEnable", &b, [&] { b.OnEnable(); });
 }
 
 void World::OnBehaviourDisabled(Behaviour& b) {
   if (!b.enabledCalled_) return;
   b.enabledCalled_ = false;
-  Guarded(&b, "OnDisable", [&] { b.OnDisable(); });
+  Guarded("OnDisable", &b, [&] { b.OnDisable(); });
 }
 
 void World::WakeTree(GameObject& root) {
@@ -152,7 +147,7 @@ void World::WakeTree(GameObject& root) {
     if (c->awoken_) continue;
     c->awoken_ = true;
     if (auto* b = (c)->AsBehaviour()) {
-      Guarded(b, "Awake", [&] { b->Awake(); });
+      Guarded("Awake", b, [&] { b->Awake(); });
       if (b->enabled_ && root.activeInHierarchy()) OnBehaviourEnabled(*b);
     }
   }
@@ -166,7 +161,7 @@ void World::OnActivated(GameObject& go) {
     auto* b = (c)->AsBehaviour();
     if (!c->awoken_) {
       c->awoken_ = true;
-      if (b) Guarded(b, "Awake", [&] { b->Awake(); });
+      if (b) Guarded("Awake", b, [&] { b->Awake(); });
     }
     if (b && b->enabled_ && go.activeInHierarchy()) OnBehaviourEnabled(*b);
   }
@@ -238,7 +233,7 @@ void World::DestroyComponentNow(Component* c) {
   if (auto* b = (c)->AsBehaviour()) {
     OnBehaviourDisabled(*b);
     routines_.StopAll(b);
-    if (b->awoken_) Guarded(b, "OnDestroy", [&] { b->OnDestroy(); });
+    if (b->awoken_) Guarded("OnDestroy", b, [&] { b->OnDestroy(); });
     Unlist(b);
   }
   go.RemoveComponent(c);
@@ -295,10 +290,10 @@ void World::DestroyNow(GameObject* go) {
     for (size_t i = 0; i < g->components_.size(); ++i) {
       if (auto* b = (g->components_[i])->AsBehaviour()) {
         routines_.StopAll(b);
-        if (b->awoken_) Guarded(b, "OnDestroy", [&] { b->OnDestroy(); });
+        if (b->awoken_) Guarded("OnDestroy", b, [&] { b->OnDestroy(); });
       }
     }
-    for (auto& s : systems_) s.second->OnObjectDestroying(*g);
+    ForEachSystem(systems_, "OnObjectDestroying of a world system", [&](WorldSystem& s) { s.OnObjectDestroying(*g); });
   }
   // OnDestroy may have reparented things; collect again before deleting.
   order.clear();
@@ -400,7 +395,7 @@ void World::RunStarts() {
     b->pendingIndex_ = -1;
     any = true;
     b->started_ = true;
-    Guarded(b, "Start", [&] { b->Start(); });
+    Guarded("Start", b, [&] { b->Start(); });
   }
   if (any) {
     std::erase(pendingStart_, nullptr);
@@ -414,10 +409,10 @@ void World::FixedStep() {
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = fixedList_[i];
     if (b && b->started_ && b->wantsFixedUpdate_ && b->isActiveAndEnabled())
-      Guarded(b, "FixedUpdate", [&] { b->FixedUpdate(); });
+      Guarded("FixedUpdate", b, [&] { b->FixedUpdate(); });
   }
-  for (auto& s : systems_) s.second->OnFixedStepPhysics();
-  for (auto& s : systems_) s.second->OnFixedStepEvents();
+  ForEachSystem(systems_, "OnFixedStepPhysics of a world system", [&](WorldSystem& s) { s.OnFixedStepPhysics(); });
+  ForEachSystem(systems_, "OnFixedStepEvents of a world system", [&](WorldSystem& s) { s.OnFixedStepEvents(); });
   ++routines_.clock().fixedSteps;
   routines_.Run(RoutinePass::Fixed);
 }
@@ -448,29 +443,29 @@ void World::Tick(float frameSeconds) {
 
   // 3. frame callbacks
   RunStarts();
-  for (auto& s : systems_) s.second->OnBeforeUpdate();
+  ForEachSystem(systems_, "OnBeforeUpdate of a world system", [&](WorldSystem& s) { s.OnBeforeUpdate(); });
   size_t n = updateList_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = updateList_[i];
-    if (b && b->started_ && b->wantsUpdate_ && b->isActiveAndEnabled()) Guarded(b, "Update", [&] { b->Update(); });
+    if (b && b->started_ && b->wantsUpdate_ && b->isActiveAndEnabled()) Guarded("Update", b, [&] { b->Update(); });
   }
   routines_.Run(RoutinePass::Update);
-  for (auto& s : systems_) s.second->OnAfterUpdateRoutines();
+  ForEachSystem(systems_, "OnAfterUpdateRoutines of a world system", [&](WorldSystem& s) { s.OnAfterUpdateRoutines(); });
   n = lateList_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = lateList_[i];
     if (b && b->started_ && b->wantsLateUpdate_ && b->isActiveAndEnabled())
-      Guarded(b, "LateUpdate", [&] { b->LateUpdate(); });
+      Guarded("LateUpdate", b, [&] { b->LateUpdate(); });
   }
 
   // 4. end of frame
   ProcessDestroyQueue();
-  for (auto& s : systems_) s.second->OnRender();
+  ForEachSystem(systems_, "OnRender of a world system", [&](WorldSystem& s) { s.OnRender(); });
   ++clock.endOfFramePasses;
   routines_.Run(RoutinePass::EndOfFrame);
   ProcessDestroyQueue();
   if (!pendingScene_.empty()) DoSceneLoad();
-  for (auto& s : systems_) s.second->OnEndOfFrame();
+  ForEachSystem(systems_, "OnEndOfFrame of a world system", [&](WorldSystem& s) { s.OnEndOfFrame(); });
   CompactLists();
 }
 
@@ -498,18 +493,17 @@ void World::RequestSceneLoad(const std::string& name) { pendingScene_ = name; }
 
 bool World::LoadSceneNow(const std::string& name) {
   pendingScene_ = name;
-  DoSceneLoad();
-  return activeScene_->name == name;
+  return DoSceneLoad();
 }
 
-void World::DoSceneLoad() {
+bool World::DoSceneLoad() {
   std::string name = std::move(pendingScene_);
   pendingScene_.clear();
   if (!sceneBuilder_) {
     Log::Error(Str("Scene '", name, "' cannot load: no scene builder is installed"));
-    return;
+    return false;
   }
-  for (auto& s : systems_) s.second->OnSceneUnloading();
+  ForEachSystem(systems_, "OnSceneUnloading of a world system", [&](WorldSystem& s) { s.OnSceneUnloading(); });
   std::vector<GameObject*> roots;
   for (GameObject* g : RootObjects())
     if (!g->dontDestroyOnLoad_) roots.push_back(g);
@@ -519,11 +513,11 @@ void World::DoSceneLoad() {
   scene->isLoaded = true;
   activeScene_ = std::move(scene);
   Time::levelLoadTime_ = Time::time_;
-  if (!sceneBuilder_(*this, name)) {
-    Log::Error(Str("Scene '", name, "' could not be loaded"));
-  }
-  for (auto& s : systems_) s.second->OnSceneLoaded();
-  for (auto& l : sceneListeners_) l(name);
+  const bool built = sceneBuilder_(*this, name);
+  if (!built) Log::Error(Str("Scene '", name, "' could not be loaded"));
+  ForEachSystem(systems_, "OnSceneLoaded of a world system", [&](WorldSystem& s) { s.OnSceneLoaded(); });
+  for (auto& l : sceneListeners_) Guarded("A scene-loaded listener", nullptr, [&] { l(name); });
+  return built;
 }
 
 // ---- application ---------------------------------------------------------------------------------
@@ -534,9 +528,9 @@ void World::SendApplicationPause(bool paused) {
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
     if (b && b->awoken() && b->isActiveAndEnabled())
-      Guarded(b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
+      Guarded("OnApplicationPause", b, [&] { b->OnApplicationPause(paused); });
   }
-  for (auto& s : systems_) s.second->OnApplicationPause(paused);
+  ForEachSystem(systems_, "OnApplicationPause of a world system", [&](WorldSystem& s) { s.OnApplicationPause(paused); });
 }
 
 void World::SendApplicationFocus(bool focused) {
@@ -545,7 +539,7 @@ void World::SendApplicationFocus(bool focused) {
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
     if (b && b->awoken() && b->isActiveAndEnabled())
-      Guarded(b, "OnApplicationFocus", [&] { b->OnApplicationFocus(focused); });
+      Guarded("OnApplicationFocus", b, [&] { b->OnApplicationFocus(focused); });
   }
 }
 
@@ -554,9 +548,9 @@ void World::SendApplicationQuit() {
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
     if (b && b->awoken() && b->isActiveAndEnabled())
-      Guarded(b, "OnApplicationQuit", [&] { b->OnApplicationQuit(); });
+      Guarded("OnApplicationQuit", b, [&] { b->OnApplicationQuit(); });
   }
-  for (auto& s : systems_) s.second->OnApplicationQuit();
+  ForEachSystem(systems_, "OnApplicationQuit of a world system", [&](WorldSystem& s) { s.OnApplicationQuit(); });
 }
 
 void World::PostToMainThread(std::function<void()> fn) {

@@ -218,6 +218,17 @@ TEST_F(LifecycleTest, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
   Log::SetConsole(true);
   EXPECT_TRUE(cap.Contains("Update of 'T' threw: boom"));
   EXPECT_NE(std::find(log.begin(), log.end(), "A.Update"), log.end());
+
+  // A scene-loaded listener is game code too: one that throws stops neither the load nor the others.
+  world.SetSceneBuilder([](World&, const std::string&) { return true; });
+  int heard = 0;
+  world.AddSceneLoadedListener([](const std::string&) { throw std::runtime_error("no menu"); });
+  world.AddSceneLoadedListener([&](const std::string&) { ++heard; });
+  Log::SetConsole(false);
+  EXPECT_TRUE(world.LoadSceneNow("Next"));
+  Log::SetConsole(true);
+  EXPECT_EQ(heard, 1);
+  EXPECT_TRUE(cap.Contains("A scene-loaded listener threw: no menu"));
 }
 
 }  // namespace

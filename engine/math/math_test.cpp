@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/math/Bounds.h"
 #include "engine/math/Mathf.h"
@@ -88,6 +89,39 @@ TEST(MathfTest, RoundToIntSendsHalvesToEven) {
   const Case cases[] = {{2.5f, 2}, {3.5f, 4}, {0.5f, 0}, {1.5f, 2}, {-2.5f, -2}, {-3.5f, -4},
                         {2.4f, 2}, {2.6f, 3}, {-2.6f, -3}, {7, 7}};
   for (const Case& c : cases) EXPECT_EQ(Mathf::RoundToInt(c.v), c.expected) << c.v;
+}
+
+TEST(MathfTest, FloatToIntStaysAtTheIntLimitsAndReadsNanAsZero) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float v;
+    int round, floor, ceil;
+  };
+  const Case cases[] = {{3e9f, kMax, kMax, kMax},
+                        {-3e9f, kMin, kMin, kMin},
+                        {kInf, kMax, kMax, kMax},
+                        {-kInf, kMin, kMin, kMin},
+                        {std::numeric_limits<float>::quiet_NaN(), 0, 0, 0},
+                        {2147483520.f, 2147483520, 2147483520, 2147483520},  // the largest float below 2^31
+                        {-2147483648.f, kMin, kMin, kMin},
+                        {-1.5f, -2, -2, -1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mathf::RoundToInt(c.v), c.round) << c.v;
+    EXPECT_EQ(Mathf::FloorToInt(c.v), c.floor) << c.v;
+    EXPECT_EQ(Mathf::CeilToInt(c.v), c.ceil) << c.v;
+  }
+}
+
+TEST(MathfTest, SaturatingAddStopsAtTheIntLimits) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Case {
+    int a, b, expected;
+  };
+  const Case cases[] = {{2, 3, 5},           {kMax, 1, kMax},     {kMax - 5, 1000, kMax}, {kMax, 0, kMax},
+                        {kMin, -1, kMin},    {kMin + 1, -10, kMin}, {kMax, -1, kMax - 1}, {kMin, kMax, -1},
+                        {-7, 3, -4}};
+  for (const Case& c : cases) EXPECT_EQ(Mathf::SaturatingAdd(c.a, c.b), c.expected) << c.a << " + " << c.b;
 }
 
 TEST(MathfTest, MoveTowardsAngleTakesTheShortWayAndArrives) {

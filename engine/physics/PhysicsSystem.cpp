@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
@@ -20,17 +21,6 @@ namespace {
 PhysicsSystem* gCurrent = nullptr;
 constexpr size_t kNoPair = ~size_t(0);
 
-// Game callbacks never take the step down: an exception is logged with the object's name.
-template <typename F>
-void Guarded(Behaviour& b, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Error(Str(what, " of '", b.gameObject().name(), "' threw: ", e.what()));
-  } catch (...) {
-    Log::Error(Str(what, " of '", b.gameObject().name(), "' threw an unknown exception"));
-  }
-}
 
 // NaN equals NaN here, so a bad value is refused once rather than on every step.
 bool Same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
@@ -640,9 +630,9 @@ void PhysicsSystem::DeliverTrigger(TriggerEventKind kind, Collider& self, Collid
       Behaviour* b = target->components()[i]->AsBehaviour();
       if (!b || !b->isActiveAndEnabled()) continue;
       switch (kind) {
-        case TriggerEventKind::Enter: Guarded(*b, "OnTriggerEnter", [&] { b->OnTriggerEnter(other); }); break;
-        case TriggerEventKind::Stay: Guarded(*b, "OnTriggerStay", [&] { b->OnTriggerStay(other); }); break;
-        case TriggerEventKind::Exit: Guarded(*b, "OnTriggerExit", [&] { b->OnTriggerExit(other); }); break;
+        case TriggerEventKind::Enter: Guarded("OnTriggerEnter", b, [&] { b->OnTriggerEnter(other); }); break;
+        case TriggerEventKind::Stay: Guarded("OnTriggerStay", b, [&] { b->OnTriggerStay(other); }); break;
+        case TriggerEventKind::Exit: Guarded("OnTriggerExit", b, [&] { b->OnTriggerExit(other); }); break;
       }
     }
   }
@@ -677,7 +667,7 @@ void PhysicsSystem::DeliverCollision(Collider& self, Collider& other, const Coll
       Behaviour* b = target->components()[i]->AsBehaviour();
       if (!b || !b->isActiveAndEnabled()) continue;
       copy = collision;
-      Guarded(*b, "OnCollisionEnter", [&] { b->OnCollisionEnter(copy); });
+      Guarded("OnCollisionEnter", b, [&] { b->OnCollisionEnter(copy); });
     }
   }
 }

@@ -1,6 +1,10 @@
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,13 +15,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "engine/reflect/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/prefs/testing/FaultyDisk.h"
+#include "engine/testing/AllocCounter.h"
+#include "engine/testing/ScratchDir.h"
 
 namespace ih {
 namespace {
@@ -100,6 +109,22 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
   out << bytes;
 }
 
+std::string Quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+// A store with one value, as the game leaves it, then one header byte changed.
+void WriteGoodStoreWithByte(const fs::path& f, size_t offset, unsigned char value) {
+  RawExec(f.string(),
+          "PRAGMA journal_mode=WAL;" + std::string(kSchema) + "; INSERT INTO prefs VALUES('key1', 'int', 1);");
+  std::string bytes = ReadFile(f);
+  ASSERT_GT(bytes.size(), offset);
+  bytes[offset] = static_cast<char>(value);
+  WriteFile(f, bytes);
+}
+
 bool HaveSqliteCli() { return std::system("command -v sqlite3 >/dev/null 2>&1") == 0; }
 std::string RunCli(const std::string& args) {
   std::string out;
@@ -115,14 +140,7 @@ class PrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Log::SetConsole(false);
-    const char* base = std::getenv("IH_TEST_TMP");
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dir_ = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-           ("prefs-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(dir_);
+    dir_ = ih::testing::ScratchDir("prefs");
     ASSERT_TRUE(Prefs::Open(dir_.string()));
   }
   void TearDown() override {
@@ -136,10 +154,14 @@ class PrefsTest : public ::testing::Test {
     auto n = fs::file_size(dir_ / "prefs.sqlite3-wal", ec);
     return ec ? 0 : n;
   }
-  std::vector<fs::path> Aside() const {
+  std::vector<fs::path> Aside(const char* tag = ".corrupt-") const {
     std::vector<fs::path> out;
-    for (auto& e : fs::directory_iterator(dir_))
-      if (e.path().filename().string().find(".corrupt-") != std::string::npos) out.push_back(e.path());
+    for (auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      // The moved set: the file, with its companions beside it.
+      if (name.find(tag) != std::string::npos && !name.ends_with("-wal") && !name.ends_with("-shm"))
+        out.push_back(e.path());
+    }
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -147,6 +169,8 @@ class PrefsTest : public ::testing::Test {
     Prefs::Close();
     ASSERT_TRUE(Prefs::Open(dir_.string()));
   }
+  // An empty folder again, with the store closed; with `save`, a save as the game leaves it in it.
+  void StartOver(bool save);
 
   fs::path dir_;
 };
@@ -210,10 +234,14 @@ TEST_F(PrefsTest, NaNIsRefusedAndTheOldValueStays) {
   EXPECT_EQ(Prefs::GetFloat("speed"), 2.5f);
 }
 
-TEST_F(PrefsTest, ReadWithAnotherTypeGivesTheDefault) {
+TEST_F(PrefsTest, ReadWithAnotherTypeGivesTheDefaultAndSaysSoOnce) {
+  World world;
   Prefs::SetInt("i", 5);
   Prefs::SetFloat("f", 5.f);
   Prefs::SetString("s", "5");
+  world.Tick(1 / 60.f);
+  const uint64_t commits = Prefs::commitCount();
+  LogCapture log;
   EXPECT_EQ(Prefs::GetFloat("i", -1.f), -1.f);
   EXPECT_EQ(Prefs::GetString("i", "d"), "d");
   EXPECT_EQ(Prefs::GetInt("f", -1), -1);
@@ -221,6 +249,27 @@ TEST_F(PrefsTest, ReadWithAnotherTypeGivesTheDefault) {
   EXPECT_EQ(Prefs::GetInt("s", -1), -1);
   EXPECT_EQ(Prefs::GetFloat("s", -1.f), -1.f);
   for (const char* k : {"i", "f", "s"}) EXPECT_TRUE(Prefs::HasKey(k)) << k;
+  // Reads of the stored kind are untouched.
+  EXPECT_EQ(Prefs::GetInt("i", -1), 5);
+  EXPECT_EQ(Prefs::GetFloat("f", -1.f), 5.f);
+  EXPECT_EQ(Prefs::GetString("s", "d"), "5");
+
+  // One warning per key, naming it; games read their values every frame.
+  ASSERT_EQ(log.entries().size(), 3u);
+  for (const LogEntry& e : log.entries()) EXPECT_EQ(e.level, LogLevel::Warning);
+  EXPECT_EQ(log.entries()[0].message, "Preference 'i' holds an int, not a float; it reads as missing");
+  EXPECT_EQ(log.entries()[1].message, "Preference 'f' holds a float, not an int; it reads as missing");
+  EXPECT_EQ(log.entries()[2].message, "Preference 's' holds a string, not an int; it reads as missing");
+  world.Tick(1 / 60.f);
+  EXPECT_FALSE(Prefs::hasPendingWrites());  // nothing is written on a read
+  EXPECT_EQ(Prefs::commitCount(), commits);
+
+  // Writing the key again makes a wrong read worth saying again.
+  Prefs::SetFloat("i", 1.f);
+  Prefs::SetInt("i", 6);
+  log.Clear();
+  EXPECT_EQ(Prefs::GetFloat("i", -1.f), -1.f);
+  EXPECT_EQ(log.entries().size(), 1u);
 }
 
 TEST_F(PrefsTest, ReadsCreateNoKeysAndWriteNothing) {
@@ -436,13 +485,14 @@ TEST_F(PrefsTest, DamagedStoreIsMovedAsideAndAFreshOneStarts) {
        },
        true},
       {"a directory in its place", [](const fs::path& f) { fs::create_directories(f / "inside"); }, true},
+      // Header bytes SQLite refuses to read a file with: the read version and the schema format.
+      {"read version 3", [](const fs::path& f) { WriteGoodStoreWithByte(f, 19, 3); }, true},
+      {"schema format 5", [](const fs::path& f) { WriteGoodStoreWithByte(f, 47, 5); }, true},
       {"empty file", [](const fs::path& f) { WriteFile(f, ""); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Prefs::Close();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    StartOver(false);
     c.make(file());
     const std::string original = ReadFile(file());
 
@@ -471,29 +521,54 @@ TEST_F(PrefsTest, DamagedStoreIsMovedAsideAndAFreshOneStarts) {
   }
 }
 
-TEST_F(PrefsTest, RowsAnOutsideToolGotWrongAreIgnored) {
+TEST_F(PrefsTest, RowsAnOutsideToolGotWrongAreIgnoredOneByOne) {
   Prefs::Close();
+  // Rows the table's own rules forbid get in through a laxer table of the same layout, whose
+  // definition is then put back.
+  fs::remove(file());
   RawExec(file().string(),
+          "PRAGMA journal_mode=WAL;"
+          "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value);"
           "INSERT INTO prefs VALUES('good', 'int', 5);"
           "INSERT INTO prefs VALUES('textAsInt', 'int', 'abc');"
           "INSERT INTO prefs VALUES('huge', 'int', 1099511627776);"
           "INSERT INTO prefs VALUES('wholeFloat', 'float', 3);"
           "INSERT INTO prefs VALUES('tooBigFloat', 'float', 1e300);"
-          "INSERT INTO prefs VALUES('blob', 'string', x'00ff');");
+          "INSERT INTO prefs VALUES('blob', 'string', x'00ff');"
+          "INSERT INTO prefs VALUES('unknownKind', 'bool', 1);"
+          "INSERT INTO prefs VALUES('nullValue', 'int', NULL);"
+          "INSERT INTO prefs VALUES('nullKind', NULL, 1);"
+          "INSERT INTO prefs VALUES(NULL, 'int', 1);"
+          "INSERT INTO prefs VALUES('last', 'string', 'kept');"
+          "PRAGMA writable_schema = ON;"
+          "UPDATE sqlite_schema SET sql = " + Quoted(kSchema) + " WHERE name = 'prefs';");
+  {
+    Reader reader(file().string());
+    ASSERT_EQ(reader.Rows("SELECT sql FROM sqlite_schema WHERE name = 'prefs'"), std::vector<std::string>{kSchema});
+  }
   LogCapture log;
   ASSERT_TRUE(Prefs::Open(dir_.string()));
   EXPECT_EQ(Prefs::GetInt("good"), 5);
   EXPECT_EQ(Prefs::GetFloat("wholeFloat"), 3.f);
-  for (const char* k : {"textAsInt", "huge", "tooBigFloat", "blob"}) {
+  EXPECT_EQ(Prefs::GetString("last"), "kept");
+  for (const char* k : {"textAsInt", "huge", "tooBigFloat", "blob", "unknownKind", "nullValue", "nullKind"}) {
     EXPECT_FALSE(Prefs::HasKey(k)) << k;
     EXPECT_TRUE(log.Contains(std::string("Preference '") + k + "'")) << k;
   }
+  EXPECT_TRUE(log.Contains("has an unknown kind 'bool'"));
+  EXPECT_TRUE(log.Contains("has no usable key (stored as null)"));
+  for (const LogEntry& e : log.entries()) EXPECT_EQ(e.level, LogLevel::Warning) << e.message;
   EXPECT_TRUE(Aside().empty());
-  // Deleting such a key removes the row; nothing else is rewritten.
+  EXPECT_TRUE(Prefs::savingProblem().empty());
+  // Deleting or writing such a key replaces the row; nothing else is rewritten.
   Prefs::DeleteKey("huge");
+  Prefs::SetInt("unknownKind", 2);
   Reader reader(file().string());
-  EXPECT_EQ(reader.Rows("SELECT key FROM prefs ORDER BY key"),
-            (std::vector<std::string>{"blob", "good", "textAsInt", "tooBigFloat", "wholeFloat"}));
+  EXPECT_EQ(reader.Rows("SELECT key, kind FROM prefs ORDER BY key"),
+            (std::vector<std::string>{"|int", "blob|string", "good|int", "last|string", "nullKind|", "nullValue|int",
+                                      "textAsInt|int", "tooBigFloat|float", "unknownKind|int", "wholeFloat|float"}));
+  // (IS NULL would be answered from the NOT NULL in the schema, not from the row.)
+  EXPECT_EQ(reader.Rows("SELECT count(*) FROM prefs WHERE typeof(key) = 'null'"), std::vector<std::string>{"1"});
 }
 
 TEST_F(PrefsTest, FailingCommitsKeepTheValuesAndTryAgain) {
@@ -501,11 +576,14 @@ TEST_F(PrefsTest, FailingCommitsKeepTheValuesAndTryAgain) {
     const char* name;
     const char* fail;
     const char* heal;
+    const char* notice;
   };
   // A page limit at the current size is a full disk to SQLite.
   const Case cases[] = {
-      {"disk full", "PRAGMA max_page_count = 1", "PRAGMA max_page_count = 1000000"},
-      {"read-only", "PRAGMA query_only = 1", "PRAGMA query_only = 0"},
+      {"disk full", "PRAGMA max_page_count = 1", "PRAGMA max_page_count = 1000000",
+       "Progress will not be saved: the disk is full."},
+      {"read-only", "PRAGMA query_only = 1", "PRAGMA query_only = 0",
+       "Progress will not be saved: the save folder or file may not be written."},
   };
   const std::string big(100000, 'g');
   for (const Case& c : cases) {
@@ -521,6 +599,7 @@ TEST_F(PrefsTest, FailingCommitsKeepTheValuesAndTryAgain) {
     ASSERT_EQ(log.entries().size(), 1u);
     EXPECT_EQ(log.entries()[0].level, LogLevel::Error);
     EXPECT_NE(log.entries()[0].message.find("could not be saved"), std::string::npos) << log.entries()[0].message;
+    EXPECT_EQ(Prefs::savingProblem(), c.notice);
     EXPECT_EQ(Prefs::GetString(c.name), big);
     EXPECT_TRUE(Prefs::hasPendingWrites());
     EXPECT_EQ(Prefs::commitCount(), 0u);
@@ -531,7 +610,10 @@ TEST_F(PrefsTest, FailingCommitsKeepTheValuesAndTryAgain) {
     Reader reader(file().string());
     EXPECT_EQ(reader.Rows("SELECT length(value) FROM prefs WHERE key = '" + std::string(c.name) + "'"),
               std::vector<std::string>{std::to_string(big.size())});
-    EXPECT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(Prefs::savingProblem(), "");
+    ASSERT_EQ(log.entries().size(), 2u);
+    EXPECT_EQ(log.entries()[1].level, LogLevel::Info);
+    EXPECT_EQ(log.entries()[1].message, "Progress is saved again in '" + file().string() + "'");
   }
 }
 
@@ -567,7 +649,9 @@ TEST_F(PrefsTest, RecordsAsJsonText) {
   }
   Prefs::SetInt("progress", 1);
   Progress p;
-  EXPECT_FALSE(Prefs::GetRecord("progress", p));  // not a string: missing, no warning needed
+  LogCapture log;
+  EXPECT_FALSE(Prefs::GetRecord("progress", p));  // not a string: missing
+  EXPECT_TRUE(log.Contains("Preference 'progress' holds an int, not a string; it reads as missing"));
 }
 
 TEST_F(PrefsTest, OpensLazilyInTheDataDirectory) {
@@ -603,6 +687,354 @@ TEST_F(PrefsTest, AStoreThatCannotBeCreatedRunsInMemory) {
   EXPECT_EQ(Prefs::GetInt("k"), 3);
   Prefs::Save();
   EXPECT_EQ(Prefs::nativeHandle(), nullptr);
+}
+
+// ---- when the file cannot be written, or is not the game's
+
+using ih::testing::FaultyDisk;
+
+// A save as the game leaves it: committed, checkpointed and closed.
+void MakeSave(const fs::path& dir) {
+  Prefs::Open(dir.string());
+  Prefs::SetInt("money", 412);
+  Prefs::SetString("car", "Brute");
+  Prefs::Close();
+}
+
+void PrefsTest::StartOver(bool save) {
+  Prefs::Close();
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+  if (save) MakeSave(dir_);
+}
+
+void SetByte(const fs::path& f, size_t offset, unsigned char value) {
+  std::string bytes = ReadFile(f);
+  ASSERT_GT(bytes.size(), offset);
+  bytes[offset] = static_cast<char>(value);
+  WriteFile(f, bytes);
+}
+
+bool HasErrorContaining(const LogCapture& log, const std::string& text) {
+  for (const LogEntry& e : log.entries())
+    if (e.level == LogLevel::Error && e.message.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(PrefsTest, AStoreThatCannotBeWrittenIsReadKeptAndWrittenOnceItCanBe) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& dir, FaultyDisk&)> make, heal;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"read-only disk", [](const fs::path&, FaultyDisk& d) { d.Set(FaultyDisk::Fault::ReadOnly); },
+       [](const fs::path&, FaultyDisk& d) { d.Set(FaultyDisk::Fault::None); }, "the disk is read-only"},
+      {"full disk", [](const fs::path&, FaultyDisk& d) { d.Set(FaultyDisk::Fault::Full); },
+       [](const fs::path&, FaultyDisk& d) { d.Set(FaultyDisk::Fault::None); }, "the disk is full"},
+      // Byte 18 above 2: SQLite reads the file but refuses to write it.
+      {"newer write version", [](const fs::path& dir, FaultyDisk&) { SetByte(dir / "prefs.sqlite3", 18, 3); },
+       [](const fs::path& dir, FaultyDisk&) { SetByte(dir / "prefs.sqlite3", 18, 2); },
+       "the save file is in a newer format that this game can only read"},
+      {"a directory as its WAL",
+       [](const fs::path& dir, FaultyDisk&) { fs::create_directory(dir / "prefs.sqlite3-wal"); },
+       [](const fs::path& dir, FaultyDisk&) { fs::remove(dir / "prefs.sqlite3-wal"); },
+       "'prefs.sqlite3-wal' beside the save file is not a file"},
+      // SQLite reads through a -shm it cannot use, but does not write.
+      {"a directory as its WAL index",
+       [](const fs::path& dir, FaultyDisk&) { fs::create_directory(dir / "prefs.sqlite3-shm"); },
+       [](const fs::path& dir, FaultyDisk&) { fs::remove(dir / "prefs.sqlite3-shm"); },
+       "'prefs.sqlite3-shm' beside the save file is not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver(true);
+    FaultyDisk disk(dir_);
+    c.make(dir_, disk);
+    const std::string original = ReadFile(file());
+
+    LogCapture log;
+    EXPECT_FALSE(Prefs::Open(dir_.string()));
+    EXPECT_EQ(Prefs::GetInt("money"), 412);
+    EXPECT_EQ(Prefs::GetString("car"), "Brute");
+    EXPECT_EQ(Prefs::savingProblem(), std::string("Progress will not be saved: ") + c.why + ".");
+    EXPECT_TRUE(
+        HasErrorContaining(log, std::string("Progress will not be saved: ") + c.why + " ('" + file().string() + "'"));
+    {
+      World world;
+      Prefs::SetInt("money", 500);
+      EXPECT_EQ(Prefs::GetInt("money"), 500);
+      for (int i = 0; i < 10; ++i) world.Tick(1 / 60.f);
+      EXPECT_EQ(ReadFile(file()), original);
+      EXPECT_TRUE(Aside().empty());
+      EXPECT_TRUE(Aside(".refused-").empty());
+
+      // Saving is tried again at a later frame, without anyone asking.
+      c.heal(dir_, disk);
+      for (int i = 0; i < 200 && Prefs::hasPendingWrites(); ++i) world.Tick(1 / 60.f);
+      EXPECT_FALSE(Prefs::hasPendingWrites());
+      EXPECT_EQ(Prefs::savingProblem(), "");
+    }
+    Reader reader(file().string());
+    EXPECT_EQ(reader.Rows("SELECT key, value FROM prefs ORDER BY key"),
+              (std::vector<std::string>{"car|Brute", "money|500"}));
+  }
+}
+
+TEST_F(PrefsTest, ASaveThatKeepsFailingIsTriedAtGrowingIntervals) {
+  FaultyDisk disk(dir_);
+  Reopen();  // through the disk
+  World world;
+  Prefs::SetInt("money", 1);
+  world.Tick(1 / 60.f);
+  ASSERT_EQ(Prefs::commitCount(), 1u);
+
+  disk.Set(FaultyDisk::Fault::Full);
+  const uint64_t before = disk.failures();
+  for (int i = 0; i < 600; ++i) {
+    Prefs::SetInt("money", 2 + i);  // a pick-up every frame
+    world.Tick(1 / 60.f);
+  }
+  const uint64_t failed = disk.failures() - before;
+  EXPECT_GE(failed, 4u);
+  EXPECT_LT(failed, 60u);  // not one failing write per frame
+  EXPECT_EQ(Prefs::savingProblem(), "Progress will not be saved: the disk is full.");
+
+  disk.Set(FaultyDisk::Fault::None);
+  int frames = 0;
+  while (Prefs::hasPendingWrites() && frames < 300) {
+    world.Tick(1 / 60.f);
+    ++frames;
+  }
+  EXPECT_LE(frames, 129);
+  Reader reader(file().string());
+  EXPECT_EQ(reader.Rows("SELECT value FROM prefs WHERE key = 'money'"), std::vector<std::string>{"601"});
+}
+
+TEST_F(PrefsTest, CommitsStillInTheWalAreReadFromAReadOnlyDisk) {
+  // The state a killed game leaves: commits in the WAL, not yet in the main file, and no WAL index.
+  Prefs::SetInt("money", 300);
+  Prefs::SetInt("money", 412);
+  const fs::path copy = dir_ / "copy";
+  fs::create_directories(copy);
+  ASSERT_GT(WalSize(), 0u);
+  fs::copy_file(file(), copy / "prefs.sqlite3");
+  fs::copy_file(dir_ / "prefs.sqlite3-wal", copy / "prefs.sqlite3-wal");
+  Prefs::Close();
+
+  FaultyDisk disk(copy);
+  disk.Set(FaultyDisk::Fault::ReadOnly);
+  EXPECT_FALSE(Prefs::Open(copy.string()));
+  EXPECT_EQ(Prefs::GetInt("money"), 412);
+  EXPECT_EQ(Prefs::savingProblem(), "Progress will not be saved: the disk is read-only.");
+}
+
+TEST_F(PrefsTest, ObjectsTheGameNeverMakesAreNeverRun) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* object;
+  };
+  const Case cases[] = {
+      {"a trigger that empties the table",
+       "CREATE TRIGGER wipe AFTER UPDATE ON prefs BEGIN DELETE FROM prefs; END;"
+       "CREATE TRIGGER wipeNew AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;",
+       "trigger 'wipe'"},
+      {"a view", "CREATE VIEW rich AS SELECT * FROM prefs WHERE value > 100;", "view 'rich'"},
+      {"another table", "CREATE TABLE cheats(code); INSERT INTO cheats VALUES('gold');", "table 'cheats'"},
+      // It would fail every later write of two keys of one kind.
+      {"an index of its own", "CREATE UNIQUE INDEX oneOfEachKind ON prefs(kind);", "index 'oneOfEachKind'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver(true);
+    RawExec(file().string(), c.sql);
+    const std::string original = ReadFile(file());
+
+    LogCapture log;
+    EXPECT_TRUE(Prefs::Open(dir_.string()));
+    std::vector<fs::path> aside = Aside(".refused-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFile(aside[0]), original);
+    EXPECT_TRUE(HasErrorContaining(log, c.object));
+    EXPECT_TRUE(HasErrorContaining(log, "'" + aside[0].string() + "'"));
+    // The values come along into the fresh store, and the game writes on as usual.
+    EXPECT_EQ(Prefs::GetInt("money"), 412);
+    EXPECT_EQ(Prefs::savingProblem(), "");
+    Prefs::SetInt("money", 500);
+    Prefs::SetString("car", "Tank");
+    Prefs::Save();
+    Reader fresh(file().string());
+    EXPECT_EQ(fresh.Rows("SELECT type, name FROM sqlite_schema ORDER BY name"),
+              (std::vector<std::string>{"table|prefs", "index|sqlite_autoindex_prefs_1"}));
+    EXPECT_EQ(fresh.Rows("SELECT key, value FROM prefs ORDER BY key"),
+              (std::vector<std::string>{"car|Tank", "money|500"}));
+    Reader old(aside[0].string());
+    EXPECT_EQ(old.Rows("SELECT key, value FROM prefs ORDER BY key"),
+              (std::vector<std::string>{"car|Brute", "money|412"}));
+  }
+}
+
+// Takes the data directory's lock as another running game would.
+class OtherGame {
+ public:
+  OtherGame(const fs::path& dir, const std::string& pid) {
+    fd_ = ::open((dir / "prefs.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    if (held_ && ::ftruncate(fd_, 0) == 0) (void)!::write(fd_, pid.data(), pid.size());
+  }
+  ~OtherGame() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+TEST_F(PrefsTest, OneProcessAtATimeWritesAFolder) {
+  Prefs::Close();
+  MakeSave(dir_);
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  {
+    OtherGame other(dir_, "4242\n");
+    EXPECT_FALSE(other.held());  // the open store holds it
+    EXPECT_EQ(std::stol(ReadFile(dir_ / "prefs.lock")), static_cast<long>(getpid()));
+  }
+  Prefs::Close();
+
+  OtherGame other(dir_, "4242\n");
+  ASSERT_TRUE(other.held());  // given back on close
+  const std::string original = ReadFile(file());
+  LogCapture log;
+  EXPECT_FALSE(Prefs::Open(dir_.string()));
+  EXPECT_TRUE(Prefs::heldByAnotherProcess());
+  EXPECT_EQ(Prefs::GetInt("money"), 412);  // read, to show
+  EXPECT_EQ(Prefs::savingProblem(),
+            "Progress will not be saved: another copy of the game is running with this save (process 4242).");
+  EXPECT_TRUE(HasErrorContaining(log, "another copy of the game is running with this save (process 4242)"));
+  Prefs::SetInt("money", 1);
+  Prefs::Save();
+  Prefs::Close();
+  EXPECT_EQ(ReadFile(file()), original);
+}
+
+// Permissions mean nothing to root, so as root the check runs in a child process of another user.
+// Returns what went wrong, empty when nothing did.
+std::string AsUnprivilegedUser(const std::function<std::string()>& check) {
+  if (geteuid() != 0) return check();
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "no pipe";
+  pid_t child = fork();
+  if (child < 0) return "no fork";
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    std::string result = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0
+                             ? check()
+                             : "cannot become another user";
+    (void)!::write(pipeFds[1], result.data(), result.size());
+    _exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string result;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status)) return "the check's process died";
+  return result;
+}
+
+TEST_F(PrefsTest, ASaveTheUserMayNotReadOrWriteIsLeftAlone) {
+  struct Case {
+    const char* name;
+    mode_t file, folder;
+    bool read;  // the values are read
+    const char* why;
+  };
+  const Case cases[] = {
+      {"unreadable file", 0000, 0777, false, "the save file cannot be read (Permission denied)"},
+      {"read-only file", 0444, 0777, true, "the save file is read-only"},
+      {"read-only folder", 0644, 0555, true, "the save folder may not be written"},
+  };
+  Prefs::Close();
+  // Somewhere another user can reach.
+  const fs::path dir = fs::temp_directory_path() / ("prefs-users-" + std::to_string(getpid()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    MakeSave(dir);
+    const fs::path f = dir / "prefs.sqlite3";
+    const std::string original = ReadFile(f);
+    if (geteuid() == 0) {
+      // The save is that user's own.
+      for (auto& e : fs::directory_iterator(dir)) ASSERT_EQ(chown(e.path().c_str(), 65534, 65534), 0);
+      ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(chmod(dir.c_str(), c.folder), 0);
+    ASSERT_EQ(chmod(f.c_str(), c.file), 0);
+    std::string problem = AsUnprivilegedUser([&]() -> std::string {
+      if (Prefs::Open(dir.string())) return "opened for writing";
+      std::string wrong;
+      if (Prefs::savingProblem() != std::string("Progress will not be saved: ") + c.why + ".")
+        wrong += "notice: " + Prefs::savingProblem() + "; ";
+      if (Prefs::HasKey("money") != c.read) wrong += "money read: " + std::to_string(Prefs::HasKey("money")) + "; ";
+      if (c.read && Prefs::GetInt("money") != 412) wrong += "money: " + std::to_string(Prefs::GetInt("money")) + "; ";
+      Prefs::SetInt("money", 1);
+      Prefs::Save();
+      Prefs::Close();
+      return wrong;
+    });
+    EXPECT_EQ(problem, "");
+    chmod(dir.c_str(), 0755);
+    chmod(f.c_str(), 0644);
+    EXPECT_EQ(ReadFile(f), original);
+    for (auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
+  }
+  fs::remove_all(dir);
+}
+
+TEST_F(PrefsTest, WarmFramesAllocateNothingWhateverTheStoreCanDo) {
+  struct Case {
+    const char* name;
+    FaultyDisk::Fault fault;
+    bool otherGame;
+  };
+  const Case cases[] = {
+      {"saving", FaultyDisk::Fault::None, false},
+      {"read-only disk", FaultyDisk::Fault::ReadOnly, false},
+      {"another game running", FaultyDisk::Fault::None, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver(true);
+    FaultyDisk disk(dir_);
+    disk.Set(c.fault);
+    std::optional<OtherGame> other;
+    if (c.otherGame) other.emplace(dir_, "1\n");
+    Prefs::Open(dir_.string());
+    World world;
+    int paid = 0;
+    auto frame = [&] {
+      (void)Prefs::GetInt("money");
+      (void)Prefs::GetFloat("money");  // the wrong kind: said once, in the first frame
+      // Values written every frame, as a pad taking money writes them. (A disk that refuses them is
+      // reopened at growing intervals to try again, which is not a warm frame.)
+      if (c.fault == FaultyDisk::Fault::None) {
+        ++paid;
+        Prefs::SetInt("Town_Bakery_interactor_money", 1000 - paid);
+        Prefs::SetInt("Town_Pile_moneyAmount", 5000 - paid);
+      }
+      world.Tick(1 / 60.f);
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    ih::testing::AllocationScope scope;
+    for (int i = 0; i < 120; ++i) frame();
+    EXPECT_EQ(scope.count(), 0u);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "engine/reflect/Instantiate.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/core/Log.h"
 
 namespace ih {
@@ -73,13 +77,45 @@ std::vector<GameObject*> CloneForest(const std::vector<const GameObject*>& roots
 }
 
 namespace {
+// The copies being woken right now, outermost first, with what each was copied from. Copying one of
+// them again before its wake-up is over is a copy that makes a copy of itself while it wakes, without
+// end: a data cycle (a prefab field naming its own template) that would overflow the stack.
+struct Waking {
+  const GameObject* original;
+  const GameObject* copy;
+};
+std::vector<Waking>& WakingCopies() {
+  static std::vector<Waking> w;
+  return w;
+}
+
+bool ReentersAWakingCopy(const GameObject& original) {
+  const std::vector<Waking>& waking = WakingCopies();
+  auto hit = std::find_if(waking.begin(), waking.end(), [&](const Waking& w) {
+    return w.original == &original || w.copy == &original;
+  });
+  if (hit == waking.end()) return false;
+  std::string chain;
+  for (auto it = hit; it != waking.end(); ++it) chain += it->original->name() + " -> ";
+  Log::Error(Str("Instantiate: refused to copy '", original.name(), "' while a copy of it wakes up (", chain,
+                 original.name(), "): the template copies itself without end"));
+  return true;
+}
+
 GameObject* MakeLive(const GameObject& original, Transform* parent, const Vector3* position,
                      const Quaternion* rotation, CloneMap& map) {
+  if (ReentersAWakingCopy(original)) return nullptr;
   GameObject* root = CloneTree(original, false, map);
   root->set_name(original.name() + "(Clone)");
   Transform& t = root->transform();
   if (parent) t.SetParent(parent, false);
   if (position) t.SetPositionAndRotation(*position, *rotation);
+  std::vector<Waking>& waking = WakingCopies();
+  waking.push_back({&original, root});
+  struct Done {
+    std::vector<Waking>& w;
+    ~Done() { w.pop_back(); }
+  } done{waking};
   World::Current().WakeTree(*root);
   return root;
 }
@@ -98,7 +134,7 @@ GameObject* Instantiate(const GameObject& original, Vector3 position, const Quat
 Component* InstantiateComponent(const Component& original, Transform* parent, const Vector3* position,
                                 const Quaternion* rotation) {
   CloneMap map;
-  MakeLive(original.gameObject(), parent, position, rotation, map);
+  if (!MakeLive(original.gameObject(), parent, position, rotation, map)) return nullptr;
   return static_cast<Component*>(map.Lookup(&original));
 }
 

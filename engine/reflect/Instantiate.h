@@ -16,6 +16,8 @@ std::vector<GameObject*> CloneForest(const std::vector<const GameObject*>& roots
 // A live copy of a template or live object: placed under `parent` with the template's own local
 // placement, Awake/OnEnable of its active components done before returning. The root's name gets
 // the "(Clone)" suffix.
+// Null, with a logged error, when `original` is a copy still waking up or what one was copied from:
+// that copy would make another of itself while it wakes, and so on without end.
 GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
 GameObject* Instantiate(const GameObject& original, Vector3 position, const Quaternion& rotation,
                         Transform* parent = nullptr);

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/reflect/Json.h"
+#include "engine/reflect/JsonText.h"
 
 namespace ih {
 
@@ -539,9 +540,10 @@ std::string ToJsonImpl(const void* record, const ValueOps* ops) {
 }
 
 bool FromJsonImpl(const std::string& text, void* record, const ValueOps* ops, std::string* error) {
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    if (error) *error = "not valid JSON";
+  Json j;
+  std::string syntax;
+  if (!ParseJsonText(text, j, syntax)) {
+    if (error) *error = syntax;
     return false;
   }
   ReadContext ctx("<text>");

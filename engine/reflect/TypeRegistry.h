@@ -65,6 +65,9 @@ struct FieldInfo {
   const ValueOps* ops;
   std::function<void*(void*)> address;  // self: Object* for object types, the record itself for records
   bool isPublic = true;
+  // The class copies what this field names while it wakes up (Awake, OnEnable, Start): a template that
+  // names itself here would copy itself without end, which the asset check reports.
+  bool copiedOnWake = false;
   template <typename T>
   T& As(void* self) const {
     return *static_cast<T*>(address(self));
@@ -465,6 +468,11 @@ class TypeBuilder {
     MethodInfo mi{name, MethodInfo::Arg::String, {}, {}, {}, {}};
     mi.callString = [m](Object* o, const std::string& v) { (static_cast<T*>(o)->*m)(v); };
     t_.methods.push_back(std::move(mi));
+    return *this;
+  }
+  // Marks the field registered last as one whose template the class copies when it wakes up.
+  TypeBuilder& CopiedOnWake() {
+    t_.fields.back().copiedOnWake = true;
     return *this;
   }
   // Marks the class as open to designer field overrides and by-name upgrade calls.

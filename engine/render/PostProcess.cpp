@@ -48,7 +48,8 @@ const std::vector<EffectKind>& Kinds() {
 const EffectKind* KindOf(const PostProcessEffectSettings& e) {
   for (const EffectKind& k : Kinds()) {
     auto probe = k.make();
-    if (typeid(*probe) == typeid(e)) return &k;
+    const PostProcessEffectSettings& made = *probe;
+    if (typeid(made) == typeid(e)) return &k;
   }
   return nullptr;
 }

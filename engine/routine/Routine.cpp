@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 
 namespace ih {
@@ -44,13 +45,7 @@ void RoutinePromise::operator delete(void* p, size_t size) {
 }
 
 void RoutinePromise::unhandled_exception() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    Log::Error(Str("A routine stopped on an exception: ", e.what()));
-  } catch (...) {
-    Log::Error("A routine stopped on an unknown exception");
-  }
+  LogThrown("A routine", owner ? owner->object : nullptr);
 }
 
 // ---- Routine -------------------------------------------------------------------------------------
@@ -243,7 +238,7 @@ void RoutineScheduler::StopEverything() {
   Compact();
 }
 
-bool RoutineScheduler::IsReady(const RoutinePromise* p, RoutinePass pass) const {
+bool RoutineScheduler::IsReady(RoutinePromise* p, RoutinePass pass) {
   const WaitInfo& w = p->wait;
   const RoutineClock& c = clock_;
   switch (w.kind) {
@@ -253,8 +248,18 @@ bool RoutineScheduler::IsReady(const RoutinePromise* p, RoutinePass pass) const 
       return pass == RoutinePass::Update && c.frame > w.mark && c.realtime >= w.until - kTimeSlack;
     case WaitKind::EndOfFrame: return pass == RoutinePass::EndOfFrame && c.endOfFramePasses > w.mark;
     case WaitKind::FixedStep: return pass == RoutinePass::Fixed && c.fixedSteps > w.mark;
-    case WaitKind::Until: return pass == RoutinePass::Update && c.frame > w.mark && w.predicate && w.predicate();
-    case WaitKind::While: return pass == RoutinePass::Update && c.frame > w.mark && !(w.predicate && w.predicate());
+    case WaitKind::Until:
+    case WaitKind::While: {
+      if (pass != RoutinePass::Update || c.frame <= w.mark) return false;
+      bool holds = false;
+      // A condition that throws ends its routine, as an exception in the routine's own body does.
+      if (w.predicate && !Guarded("The wait condition of a routine", p->owner ? p->owner->object : nullptr,
+                                  [&] { holds = w.predicate(); })) {
+        Finish(p, true);
+        return false;
+      }
+      return w.kind == WaitKind::Until ? holds : !holds;
+    }
     case WaitKind::Ready: return pass == RoutinePass::Update;
     case WaitKind::Running:
     case WaitKind::Awaiting: return false;

@@ -181,7 +181,8 @@ class RoutineScheduler {
 
  private:
   void Register(RoutinePromise* p, detail::ControlBlock* owner);
-  bool IsReady(const RoutinePromise* p, RoutinePass pass) const;
+  // Finishes a routine whose wait condition throws.
+  bool IsReady(RoutinePromise* p, RoutinePass pass);
   void Finish(RoutinePromise* p, bool stopped);
   void Compact();
 

@@ -207,17 +207,26 @@ TEST_F(RoutineTest, ARoutineCanStopItselfAndItsOwnerGoingAwayEndsIt) {
   EXPECT_EQ(world.routines().activeCount(), 0u);
 }
 
-TEST_F(RoutineTest, ExceptionEndsTheRoutineWithALogLine) {
-  auto r = []() -> Routine {
+TEST_F(RoutineTest, AnExceptionInTheBodyOrTheWaitConditionEndsTheRoutineWithALogLine) {
+  auto body = []() -> Routine {
     co_await Wait::Frame();
     throw std::runtime_error("bad wave");
   };
+  auto condition = [](bool& after) -> Routine {
+    co_await Wait::Until([]() -> bool { throw std::runtime_error("no such enemy"); });
+    after = true;
+  };
+  bool after = false;
   Log::SetConsole(false);
   LogCapture cap;
-  host->StartCoroutine(r());
+  host->StartCoroutine(body());
+  host->StartCoroutine(condition(after));
+  world.Tick(0.016f);
   world.Tick(0.016f);
   Log::SetConsole(true);
-  EXPECT_TRUE(cap.Contains("bad wave"));
+  EXPECT_TRUE(cap.Contains("A routine of 'host' threw: bad wave"));
+  EXPECT_TRUE(cap.Contains("The wait condition of a routine of 'host' threw: no such enemy"));
+  EXPECT_FALSE(after);
   EXPECT_EQ(world.routines().activeCount(), 0u);
 }
 

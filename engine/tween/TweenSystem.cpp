@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
 
@@ -430,7 +431,7 @@ bool TweenSystem::RenderSequence(Record& seq, float head) {
     for (size_t i = 0; i < seq.items.size(); ++i) {
       SequenceItem& it = seq.items[i];
       if (it.child == kNone) {
-        if (it.at > prev && it.at <= head && !Invoke(seq, "A sequence callback", it.callback)) return false;
+        if (it.at > prev && it.at <= head && !Invoke(seq, "A callback of a tween sequence", it.callback)) return false;
       } else {
         Record& c = At(it.child);
         const float span = SequenceSpan(c);
@@ -465,45 +466,27 @@ bool TweenSystem::RenderSequence(Record& seq, float head) {
 
 // ---- calling out ----------------------------------------------------------------------------------
 
-void TweenSystem::Failed(Record& r, uint32_t generation, const char* what, const char* error) {
-  Log::Error(Str(what, " of a tween threw: ", error, "; the tween is killed"));
+// Game code that throws is logged by the guard; its tween is killed, silently.
+void TweenSystem::Failed(Record& r, uint32_t generation) {
   if (Alive(r, generation)) Finish(r, End::Silent);
 }
 
 bool TweenSystem::Read(Record& r, float* out) {
   const uint32_t gen = r.generation;
-  try {
-    r.read(out);
-  } catch (const std::exception& e) {
-    Failed(r, gen, "The getter", e.what());
-  } catch (...) {
-    Failed(r, gen, "The getter", "an unknown exception");
-  }
+  if (!Guarded("The getter of a tween", nullptr, [&] { r.read(out); })) Failed(r, gen);
   return Alive(r, gen);
 }
 
 bool TweenSystem::Write(Record& r, const float* in) {
   const uint32_t gen = r.generation;
-  try {
-    r.write(in);
-  } catch (const std::exception& e) {
-    Failed(r, gen, "The setter", e.what());
-  } catch (...) {
-    Failed(r, gen, "The setter", "an unknown exception");
-  }
+  if (!Guarded("The setter of a tween", nullptr, [&] { r.write(in); })) Failed(r, gen);
   return Alive(r, gen);
 }
 
 bool TweenSystem::Invoke(Record& r, const char* what, const std::function<void()>& fn) {
   const uint32_t gen = r.generation;
   if (!fn) return true;
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    Failed(r, gen, what, e.what());
-  } catch (...) {
-    Failed(r, gen, what, "an unknown exception");
-  }
+  if (!Guarded(what, nullptr, fn)) Failed(r, gen);
   return Alive(r, gen);
 }
 
@@ -511,9 +494,9 @@ bool TweenSystem::Call(Record& r, std::function<void()> Record::*slot, bool keep
   if (!(r.*slot)) return true;
   std::function<void()> fn = std::move(r.*slot);
   r.*slot = nullptr;
-  const char* what = slot == &Record::onStart ? "The start callback"
-                     : slot == &Record::onUpdate ? "The update callback"
-                                                 : "The completion callback";
+  const char* what = slot == &Record::onStart ? "The start callback of a tween"
+                     : slot == &Record::onUpdate ? "The update callback of a tween"
+                                                 : "The completion callback of a tween";
   bool ok = Invoke(r, what, fn);
   if (keep && ok && !(r.*slot)) r.*slot = std::move(fn);
   return ok;

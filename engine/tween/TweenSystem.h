@@ -140,7 +140,7 @@ class TweenSystem final : public WorldSystem {
   // puts it back afterwards. False when the record died meanwhile.
   bool Call(Record& r, std::function<void()> Record::*slot, bool keep);
   bool Invoke(Record& r, const char* what, const std::function<void()>& fn);
-  void Failed(Record& r, uint32_t generation, const char* what, const char* error);
+  void Failed(Record& r, uint32_t generation);
   bool Alive(const Record& r, uint32_t generation) const { return r.alive && r.generation == generation; }
 
   World& world_;

@@ -7,7 +7,10 @@
 //
 // A handler is looked up on the object hit and then on its parents: the first object with an enabled
 // component implementing the interface gets the event, on every such component it has.
+#include <vector>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Guard.h"
 #include "engine/math/Vector.h"
 
 namespace ih {
@@ -130,27 +133,31 @@ GameObject* GetEventHandler(GameObject* start) {
   return nullptr;
 }
 
+// Handlers found by the Execute calls in progress, innermost last: a handler may itself send an event.
+// Kept between calls, so a warm dispatch allocates nothing however many handlers an object has.
+std::vector<Ref<Component>>& HandlerScratch();
+
 // Calls `fn(I&)` on every enabled component of `go` implementing I. Components removed, disabled or
-// destroyed by an earlier handler are skipped. True when there was at least one.
+// destroyed by an earlier handler are skipped; one that throws is logged and the rest still run. True
+// when there was at least one.
 template <typename I, typename F>
 bool Execute(GameObject* go, F&& fn) {
   if (!go || !go->activeInHierarchy()) return false;
-  constexpr int kMax = 8;
-  Ref<Component> found[kMax];
-  int n = 0;
-  for (Component* c : go->components()) {
-    if (n == kMax) break;
-    if (dynamic_cast<I*>(c)) found[n++] = c;
-  }
+  std::vector<Ref<Component>>& found = HandlerScratch();
+  const size_t first = found.size();
+  for (Component* c : go->components())
+    if (dynamic_cast<I*>(c)) found.emplace_back(c);
+  const size_t end = found.size();
   Ref<GameObject> keep(go);
   bool any = false;
-  for (int i = 0; i < n; ++i) {
+  for (size_t i = first; i < end; ++i) {
     Component* c = found[i].get();
     if (!c || !keep || !keep->activeInHierarchy()) continue;
     if (const Behaviour* b = c->AsBehaviour(); b && !b->enabled()) continue;
     any = true;
-    fn(*dynamic_cast<I*>(c));
+    Guarded("A pointer event handler", c, [&] { fn(*dynamic_cast<I*>(c)); });
   }
+  found.resize(first);
   return any;
 }
 

@@ -9,7 +9,7 @@ namespace ih {
 
 namespace {
 
-bool CallOn(Object* o, const UIPersistentCall& c, const std::string& method, const float* dynamicFloat) {
+bool CallOnUnguarded(Object* o, const UIPersistentCall& c, const std::string& method, const float* dynamicFloat) {
   switch (c.argument) {
     case UIPersistentCall::Argument::None:
       if (dynamicFloat && CallFloatMethod(o, method, *dynamicFloat)) return true;
@@ -22,6 +22,13 @@ bool CallOn(Object* o, const UIPersistentCall& c, const std::string& method, con
       return CallStringMethod(o, method, c.stringArgument);
   }
   return false;
+}
+
+// True when `o` has the method; a method that throws is logged and counts as called.
+bool CallOn(Object* o, const UIPersistentCall& c, const std::string& method, const float* dynamicFloat) {
+  bool found = true;
+  Guarded("A call of a UI event", o, [&] { found = CallOnUnguarded(o, c, method, dynamicFloat); });
+  return found;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Guard.h"
 #include "engine/core/Object.h"
 
 namespace ih {
@@ -118,7 +119,8 @@ class UIEventCore {
     const size_t n = s.entries.size();
     for (size_t i = 0; i < n && s.alive; ++i) {
       Entry& e = s.entries[i];
-      if (e.id) e.fn(args...);
+      // A listener that throws is logged; the others still run.
+      if (e.id) Guarded("A listener of a UI event", nullptr, [&] { e.fn(args...); });
     }
     --s.depth;
     if (s.depth == 0 && !s.alive) s.entries.clear();

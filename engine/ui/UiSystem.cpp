@@ -13,6 +13,11 @@ namespace ih {
 
 IH_WORLD_SYSTEM(UiSystem, 50);
 
+std::vector<Ref<Component>>& ExecuteEvents::HandlerScratch() {
+  static std::vector<Ref<Component>> found;
+  return found;
+}
+
 UiSystem::UiSystem(World&) {
   // Input is global; a new world starts with nothing held.
   Input::Reset();

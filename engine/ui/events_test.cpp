@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <vector>
 
+#include "engine/testing/AllocCounter.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/testing/Recorder.h"
@@ -355,6 +358,30 @@ TEST_F(PointerTest, ButtonsTintTheirGraphicByState) {
   EXPECT_NE(g->tint(), b->normalColor);
   for (int i = 0; i < 10; ++i) Frame();
   EXPECT_EQ(g->tint(), b->normalColor);
+}
+
+TEST_F(PointerTest, EveryHandlerOfAnObjectIsServedAndOneThatThrowsStopsNoOther) {
+  // More handlers on one object than any fixed table would hold.
+  std::vector<Recorder*> extra;
+  for (int i = 0; i < 11; ++i) extra.push_back(front->gameObject().AddComponent<Recorder>());
+  extra[3]->onEvent = [](const std::string& kind) {
+    if (kind == "click") throw std::runtime_error("the menu is gone");
+  };
+  LogCapture log;
+  Tap(0, overlap);
+  EXPECT_EQ(front->Joined(), "down 0, up 0, click 0");
+  for (Recorder* r : extra) EXPECT_EQ(r->Joined(), "down 0, up 0, click 0");
+  EXPECT_TRUE(log.Contains("A pointer event handler of 'Front' threw: the menu is gone"));
+
+  // Warm, sending the events to all twelve allocates nothing.
+  extra[3]->onEvent = nullptr;
+  for (Recorder* r : extra) r->events.reserve(64);
+  front->events.reserve(64);
+  Tap(0, overlap);
+  ::ih::testing::AllocationScope scope;
+  Down(0, overlap);
+  Up(0, overlap);
+  EXPECT_EQ(scope.count(), 0u);
 }
 
 }  // namespace

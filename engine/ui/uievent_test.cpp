@@ -179,5 +179,35 @@ TEST_F(UIEventSceneTest, ACallToAMissingMethodLogsAndTheRestStillRun) {
   EXPECT_TRUE(log.entries().empty());
 }
 
+TEST_F(UIEventSceneTest, AListenerOrCallThatThrowsIsLoggedAndTheFrameGoesOn) {
+  Canvas* canvas = MakeCanvas();
+  Button* b = ButtonBox("Play", canvas, {0, 0}, {100, 100});
+  auto* counter = b->gameObject().AddComponent<Counter>();
+  b->onClick.persistentCalls().push_back(Call(counter, "Fail"));
+  b->onClick.persistentCalls().push_back(Call(counter, "Bump"));
+  int before = 0, after = 0;
+  b->onClick.AddListener([&] { ++before; });
+  b->onClick.AddListener([] { throw std::runtime_error("no level to play"); });
+  b->onClick.AddListener([&] { ++after; });
+  LogCapture log;
+  Tap(0, {960, 540});
+  EXPECT_TRUE(log.Contains("A call of a UI event of 'Play' threw: the counter broke"));
+  EXPECT_TRUE(log.Contains("A listener of a UI event threw: no level to play"));
+  EXPECT_EQ(counter->bumps, 1);
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(after, 1);
+
+  // The game goes on: the next click is served too, on a one-value event as well.
+  Tap(0, {960, 540});
+  EXPECT_EQ(after, 2);
+  UIEvent1<float> slid;
+  int got = 0;
+  slid.AddListener([](float) { throw 7; });
+  slid.AddListener([&](float) { ++got; });
+  slid.Invoke(0.5f);
+  EXPECT_EQ(got, 1);
+  EXPECT_TRUE(log.Contains("A listener of a UI event threw an unknown exception"));
+}
+
 }  // namespace
 }  // namespace ih

@@ -1,9 +1,15 @@
 #include "engine/reflect/Json.h"
 #include "services/sdk/SdkSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
@@ -82,18 +88,23 @@ void SdkRecorder::Open() {
 }
 
 bool SdkRecorder::OpenLocked() {
-  if (file_) return true;
-  if (failed_) return false;
+  if (fd_ >= 0) return true;
   if (path_.empty()) path_ = FileFor(DataDir::Path(), sdk_);
   std::error_code ec;
   fs::create_directories(fs::path(path_).parent_path(), ec);
-  file_ = std::fopen(path_.c_str(), "a");
-  if (!file_) {
-    failed_ = true;  // said once; the SDK goes on without its recording
-    Log::Warning(Str("[", sdk_, "] Cannot write the recording ", path_));
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    FailedLocked("Cannot write the recording " + path_, errno);
     return false;
   }
   return true;
+}
+
+void SdkRecorder::FailedLocked(const std::string& what, int sysErrno) {
+  if (failing_) return;
+  failing_ = true;
+  Log::Warning(Str("[", sdk_, "] ", what, " (", std::error_code(sysErrno, std::generic_category()).message(),
+                   "); events are not recorded until it can be written again"));
 }
 
 void SdkRecorder::Record(const std::string& kind, const std::string& name, Json value, Json parameters) {
@@ -106,15 +117,38 @@ void SdkRecorder::Record(const std::string& kind, const std::string& name, Json 
   std::string text = line.dump() + "\n";
   std::lock_guard lock(mutex_);
   if (!OpenLocked()) return;
-  std::fwrite(text.data(), 1, text.size(), file_);
-  std::fflush(file_);
+  struct stat before {};
+  const bool sized = ::fstat(fd_, &before) == 0;
+  size_t done = 0;
+  int error = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (done == text.size()) {
+    if (failing_) {
+      failing_ = false;
+      Log::Info(Str("[", sdk_, "] The recording ", path_, " is written again"));
+    }
+    return;
+  }
+  // A cut line would swallow the next one for a reader; the file goes back to its last whole line.
+  if (done > 0 && sized && S_ISREG(before.st_mode)) (void)!::ftruncate(fd_, before.st_size);
+  ::close(fd_);
+  fd_ = -1;
+  FailedLocked("Cannot write to the recording " + path_, error);
 }
 
 void SdkRecorder::Close() {
   std::lock_guard lock(mutex_);
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-  failed_ = false;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  failing_ = false;
   path_.clear();
 }
 

@@ -53,7 +53,9 @@ class SdkRecorder {
   // the data directory is not thread-safe; Record opens lazily if nothing did.
   void Open();
   // Appends {"kind", "name", "value", "parameters"} as given plus "time" (UTC, ISO 8601, from the
-  // service clock) and flushes the line.
+  // service clock), as one write. A line that cannot be written (full disk, unwritable folder) is
+  // dropped with a warning, once per run of failures, and the file keeps only whole lines; the file
+  // is opened again at the next line.
   void Record(const std::string& kind, const std::string& name, Json value, Json parameters);
   void Close();
   std::string path();
@@ -65,11 +67,12 @@ class SdkRecorder {
 
  private:
   bool OpenLocked();
+  void FailedLocked(const std::string& what, int sysErrno);
   std::mutex mutex_;
   std::string sdk_;
   std::string path_;
-  std::FILE* file_ = nullptr;
-  bool failed_ = false;
+  int fd_ = -1;
+  bool failing_ = false;  // the last line was not written; said once until one is
 };
 
 }  // namespace ih

@@ -8,6 +8,7 @@ IH_COMPONENT(AnimTestReceiver, Behaviour) {
   t.Method("Count", &AnimTestReceiver::Count);
   t.Method("Say", &AnimTestReceiver::Say);
   t.Method("Vanish", &AnimTestReceiver::Vanish);
+  t.Method("Jam", &AnimTestReceiver::Jam);
 }
 
 IH_COMPONENT(AnimTestOtherReceiver, Behaviour) { t.Method("Fire", &AnimTestOtherReceiver::Fire); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class AnimTestReceiver : public Behaviour {
   void Count(int v) { ints.push_back(v); }
   void Say(const std::string& s) { strings.push_back(s); }
   void Vanish() { DestroyImmediate(&gameObject()); }
+  void Jam() { throw std::runtime_error("the gun jammed"); }
 };
 
 class AnimTestOtherReceiver : public Behaviour {

@@ -2,6 +2,7 @@
 // Test components: one that records the pointer events it gets, and one with by-name methods for
 // calls written in data.
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ class Counter : public Behaviour {
   void Add(int n) { total += n; }
   void Scale(float f) { total = static_cast<int>(static_cast<float>(total) * f); }
   void Bump() { ++bumps; }
+  // Game code gone wrong, for the tests of what the engine does when a call throws.
+  void Fail() { throw std::runtime_error("the counter broke"); }
 };
 
 }  // namespace ih::testing

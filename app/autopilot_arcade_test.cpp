@@ -1,0 +1,107 @@
+// The autopilot in the town, in-process on the shipped "Arcade" scene from the boot scene: it walks the
+// figure by the stick from the tree to the shelf and back, and what it stocked is there on the next run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Autopilot.h"
+#include "arcade/base/ProductAllocaterBase.h"
+#include "arcade/base/ProductContainerBase.h"
+#include "arcade/main/ShelfSequencer.h"
+#include "arcade/main/Player.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/DataDir.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/testing/ScratchDir.h"
+#include "engine/ui/Input.h"
+#include "game/Lazy.h"
+#include "game/Loading.h"
+
+namespace ih {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AutopilotArcadeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetConsole(false);
+    dir = ih::testing::ScratchDir("autopilot-arcade");
+    DataDir::Set(dir.string());
+    ASSERT_TRUE(Prefs::Open(dir.string()));
+    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
+    Loading::firstScene = "Arcade";
+    Start();
+  }
+  void TearDown() override {
+    world.reset();
+    Prefs::Close();
+    DataDir::Set("");
+    Input::Reset();
+    Time::set_timeScale(1.f);
+    Loading::firstScene = "MainMenu";
+    fs::remove_all(dir);
+  }
+  // A run from the boot scene into the town, with the autopilot on.
+  void Start() {
+    Input::Reset();
+    world = std::make_unique<World>();
+    InstallAutopilot(*world);
+    ASSERT_TRUE(world->LoadSceneNow("Boot"));
+    for (float t = 0; world->activeScene().name != "Arcade" && t < 10.f; t += 1.f / 60.f) world->Tick(1.f / 60.f);
+    ASSERT_EQ(world->activeScene().name, "Arcade");
+  }
+  // The end of a run: focus goes and the store is committed, as when the game is closed.
+  void Quit() {
+    world->SendApplicationFocus(false);
+    world->SendApplicationQuit();
+    world.reset();
+  }
+  void Run(float seconds) {
+    for (float t = 0; t < seconds; t += 1.f / 60.f) world->Tick(1.f / 60.f);
+  }
+  ProductContainerBase* Shelf() {
+    GameObject* shelf = world->Find("Town/AppleShelf");
+    return shelf ? shelf->GetComponent<ProductContainerBase>() : nullptr;
+  }
+
+  LogCapture log;
+  fs::path dir;
+  std::unique_ptr<World> world;
+};
+
+TEST_F(AutopilotArcadeTest, FetchesApplesFromTheTreeToTheShelfByTheStickAndTheNextRunFindsThemThere) {
+  Run(30.f);
+  ProductContainerBase* shelf = Shelf();
+  ASSERT_NE(shelf, nullptr);
+  EXPECT_GT(log.Count("autopilot: town: fetch from AppleTree"), 0);
+  EXPECT_GT(log.Count("autopilot: town: stock AppleShelf"), 0);
+  const int stocked = shelf->productCount();
+  EXPECT_GT(stocked, 0) << "the figure carried apples over";
+  ASSERT_TRUE(Lazy::player);
+  const Vector3 left = Lazy::player->transform().position();
+  const int carried = Lazy::player->GetComponent<ProductContainerBase>()->productCount();
+  Quit();
+
+  Start();
+  world->Tick(1.f / 60.f);
+  ASSERT_NE(Shelf(), nullptr);
+  EXPECT_EQ(Shelf()->productCount(), stocked);
+  ASSERT_TRUE(Lazy::player);
+  EXPECT_LT(Vector3::Distance(Lazy::player->transform().position(), left), 0.01f) << "where it was left";
+  EXPECT_EQ(Lazy::player->GetComponent<ProductContainerBase>()->productCount(), carried);
+}
+
+TEST_F(AutopilotArcadeTest, TheTownsDesignerOverridesTuneItsPlacesAsTheyAreMade) {
+  world->Tick(1.f / 60.f);
+  GameObject* tree = world->Find("Town/AppleTree");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->GetComponent<ProductAllocaterBase>()->supplyDuration, 0.35f) << "0.45 in the template";
+  EXPECT_EQ(Shelf()->GetComponent<ShelfSequencer>()->jumpHeight, 0.9f) << "0.6 in the template";
+}
+
+}  // namespace
+}  // namespace ih

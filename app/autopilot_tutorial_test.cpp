@@ -1,0 +1,83 @@
+// The autopilot plays the shipped tutorial to its end through the on-screen controls: the gates, the
+// same gates in reverse gear, the turbo sprint and the final button that leads to the main menu.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Autopilot.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/DataDir.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/testing/ScratchDir.h"
+#include "engine/ui/Input.h"
+#include "game/Lazy.h"
+#include "game/Tutorial.h"
+#include "game/TutorialWayPoint.h"
+#include "vehicle/Vehicle.h"
+#include "vehicle/VehicleJoystick.h"
+
+namespace ih {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AutopilotTutorialTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetConsole(false);
+    dir = ih::testing::ScratchDir("autopilot-tutorial");
+    DataDir::Set(dir.string());
+    ASSERT_TRUE(Prefs::Open(dir.string()));
+    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
+    Input::Reset();
+    world = std::make_unique<World>();
+    pilot = InstallAutopilot(*world);
+    ASSERT_TRUE(world->LoadSceneNow("Tutorial"));
+  }
+  void TearDown() override {
+    world.reset();
+    Prefs::Close();
+    DataDir::Set("");
+    Input::Reset();
+    Time::set_timeScale(1.f);
+    fs::remove_all(dir);
+  }
+
+  LogCapture log;
+  fs::path dir;
+  std::unique_ptr<World> world;
+  Autopilot* pilot = nullptr;
+};
+
+TEST_F(AutopilotTutorialTest, PlaysTheLessonToItsEndAndLeavesForTheMainMenu) {
+  std::vector<Ref<TutorialWayPoint>> gates = FindObjectsOfType<Tutorial>().front()->movementWayPoints;
+  ASSERT_FALSE(gates.empty());
+  int reversePasses = 0;
+  bool heldTurbo = false;
+  std::vector<bool> up(gates.size());
+  for (int frame = 0; frame < 60 * 120 && world->activeScene().name == "Tutorial"; ++frame) {
+    for (size_t i = 0; i < gates.size(); ++i) up[i] = gates[i] && gates[i]->gameObject().activeSelf();
+    world->Tick(1.f / 60.f);
+    Vehicle* car = Lazy::playerVehicle.get();
+    if (!car || world->activeScene().name != "Tutorial") continue;
+    for (size_t i = 0; i < gates.size(); ++i)
+      if (up[i] && !gates[i]->gameObject().activeSelf() && gates[i]->useReverseGear) {
+        EXPECT_EQ(car->joystick->gear(), -1) << "gate " << i + 1 << " of the second pass";
+        ++reversePasses;
+      }
+    heldTurbo |= car->joystick->turbo > 0.f;
+  }
+  EXPECT_EQ(world->activeScene().name, "MainMenu");
+  for (const char* message : {Tutorial::kMoveMessage, Tutorial::kReverseMessage, Tutorial::kTurboMessage,
+                              Tutorial::kDoneMessage})
+    EXPECT_EQ(log.Count(Str("tutorial: ", message)), 1) << message;
+  EXPECT_EQ(reversePasses, static_cast<int>(gates.size())) << "every gate again, in reverse gear";
+  EXPECT_TRUE(heldTurbo);
+  EXPECT_TRUE(log.Contains("autopilot: goal tutorial: the final button")) << "it left by the final button";
+}
+
+}  // namespace
+}  // namespace ih

@@ -1,0 +1,16 @@
+#pragma once
+// The player's carried stack: a carried stack that taps the phone on every change and, with `isLeaning`,
+// trails backwards while the player walks, the higher items the more.
+#include "arcade/main/CarryProductSequencer.h"
+
+namespace ih {
+
+class PlayerCarryProductSequencer : public CarryProductSequencer {
+ public:
+  bool isLeaning = false;
+
+  void Reorder() override;
+  void FixedUpdate() override;
+};
+
+}  // namespace ih

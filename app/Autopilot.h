@@ -165,7 +165,7 @@ class Autopilot : public WorldSystem {
 // Whether a thumb can press `rt`: on screen, big enough to hit, and not covered by something else.
 bool AutopilotPressable(RectTransform* rt);
 
-// Adds the autopilot to the world with this goals.
-Autopilot* InstallAutopilot(World& world);
+// Adds the autopilot to the world with every goal; without `shop` it never buys anything.
+Autopilot* InstallAutopilot(World& world, bool shop = true);
 
 }  // namespace ih

@@ -24,6 +24,7 @@ const char* CommandLine::Usage() {
          "  --assets DIR         the assets folder to use\n"
          "  --screenshot FILE    write a PNG of the last frame (with --seconds, default 1) and quit;\n"
          "                       needs the window, and FILE's folder must be writable\n"
+         "  --window WxH         the window's size in pixels, e.g. 2400x1080 (a phone held sideways)\n"
          "  --validate-assets    check every asset under the assets folder and exit\n"
          "exit codes:\n"
          "  0  clean run (its seconds are over, or the game quit)\n"
@@ -89,6 +90,17 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         error = a + (a == "--screenshot" ? " needs a file name" : " needs a folder") + ", not an empty path";
         return std::nullopt;
       }
+    } else if (a == "--window") {
+      if (!value(v)) return std::nullopt;
+      size_t x = v.find('x');
+      double w = 0, h = 0;
+      if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) || w < 64 ||
+          h < 64 || w > 16384 || h > 16384 || w != static_cast<int>(w) || h != static_cast<int>(h)) {
+        error = "--window needs a size such as 2400x1080, not '" + v + "'";
+        return std::nullopt;
+      }
+      c.windowWidth = static_cast<int>(w);
+      c.windowHeight = static_cast<int>(h);
     } else if (a == "--seconds") {
       if (!value(v)) return std::nullopt;
       double s;

@@ -18,6 +18,7 @@ struct CommandLine {
   std::string dataDir;
   std::string assetsDir;
   std::string screenshot;
+  int windowWidth = 0, windowHeight = 0;  // 0: the window's default size
   bool validateAssets = false;
 
   static const char* Usage();

@@ -20,7 +20,7 @@ namespace {
 TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   std::string err;
   auto c = ParseCommandLine({"--scene", "Level", "--headless", "--autoplay", "--seconds", "2.5", "--speed", "120",
-                             "--seed", "42", "--data-dir", "/tmp/x", "--screenshot", "a.png"},
+                             "--seed", "42", "--data-dir", "/tmp/x", "--screenshot", "a.png", "--window", "2400x1080"},
                             err);
   ASSERT_TRUE(c) << err;
   EXPECT_EQ(c->scene, "Level");
@@ -30,6 +30,8 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_EQ(*c->seed, 42u);
   EXPECT_EQ(c->dataDir, "/tmp/x");
   EXPECT_EQ(c->screenshot, "a.png");
+  EXPECT_EQ(c->windowWidth, 2400);
+  EXPECT_EQ(c->windowHeight, 1080);
 
   struct Bad {
     std::vector<std::string> args;
@@ -58,7 +60,9 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
                // An empty path is not the default.
                {{"--data-dir", ""}, "--data-dir needs a folder, not an empty path"},
                {{"--assets", ""}, "--assets needs a folder, not an empty path"},
-               {{"--screenshot", ""}, "--screenshot needs a file name, not an empty path"}};
+               {{"--screenshot", ""}, "--screenshot needs a file name, not an empty path"},
+               {{"--window", "2400"}, "--window needs a size such as 2400x1080"},
+               {{"--window", "12x9000000"}, "--window needs a size"}};
   for (auto& b : bad) {
     std::string e;
     EXPECT_FALSE(ParseCommandLine(b.args, e));

@@ -495,9 +495,13 @@ Store::Lock Store::TakeLock() {
     return Lock::None;
   }
   if (canWrite) {
-    // Only for the message another process gives; the lock itself is the flock.
-    std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.data(), pid.size(), 0);
+    // Only for the message another process gives; the lock itself is the flock. Written over in place
+    // at a fixed width: truncating costs a disk round trip on some file systems.
+    char pid[24];
+    const int n = std::snprintf(pid, sizeof pid, "%-15ld\n", static_cast<long>(::getpid()));
+    struct stat st {};
+    if (::pwrite(fd, pid, static_cast<size_t>(n), 0) == n && ::fstat(fd, &st) == 0 && st.st_size > n)
+      (void)!::ftruncate(fd, n);
   }
   lockFd_ = fd;
   return Lock::Taken;

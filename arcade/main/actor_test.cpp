@@ -126,6 +126,9 @@ TEST_F(WorkerTest, AWorkerWithProductsLeftGoesStraightOnToAnotherDemandForThem) 
   ASSERT_TRUE(StepUntil([&] { return bool(w->demandJob); }, 1.5f));
   workers_->Request(&breads->gameObject());
   ASSERT_TRUE(StepUntil([&] { return apples->container->productCount() == 1; }, 20));
+  Step(2);
+  EXPECT_EQ(w->demandJob.get(), breads->GetComponent<ActorDemandJob>()) << "taken on at once, not by the next request";
+  EXPECT_TRUE(workers_->demandJobsPool.empty());
   float nearestToLine = 1e9f;
   ASSERT_TRUE(StepUntil(
       [&] {
@@ -196,9 +199,17 @@ TEST_F(WorkerTest, WorkersFetchOnlyFromActivePlacesThatWouldLoadThem) {
   ASSERT_EQ(workers_->supplyJobsPool.size(), 3u) << "every supply of its products below the shop, hidden too";
   EXPECT_EQ(workers_->supplyJobsPool[0].get(), hidden->GetComponent<ActorSupplyJob>());
   workers_->Request(&shelf->gameObject());
-  ASSERT_TRUE(StepUntil([&] { return shelf->container->productCount() == 2; }, 40));
+  float nearestHidden = 1e9f, nearestStall = 1e9f;
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        nearestHidden = std::min(nearestHidden, Flat(*w, {-4, 0, 4}));
+        nearestStall = std::min(nearestStall, Flat(*w, {-6, 0, 6}));
+        return shelf->container->productCount() == 2;
+      },
+      40));
   EXPECT_EQ(stall->container->productCount(), 3) << "the stall kept its apples";
-  EXPECT_GT(Flat(*w, {-6, 0, 6}), 1.f);
+  EXPECT_GT(nearestStall, 2.f);
+  EXPECT_GT(nearestHidden, 2.f) << "a hidden tree gives nothing";
 }
 
 TEST_F(WorkerTest, UpgradesHireWorkersAndSetTheirSpeedAndLoad) {

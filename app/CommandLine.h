@@ -18,9 +18,25 @@ struct CommandLine {
   std::string dataDir;
   std::string assetsDir;
   std::string screenshot;
+  int windowWidth = 0, windowHeight = 0;  // 0: the window's default size
   bool validateAssets = false;
 
   static const char* Usage();
+};
+
+// The ranges --help states.
+constexpr double kMaxSeconds = 1e6;
+constexpr double kMinSpeed = 0.1, kMaxSpeed = 1e5;
+
+// What the program returns; --help lists them and nothing else is returned.
+enum ExitCode : int {
+  kExitClean = 0,
+  kExitUnexpected = 1,
+  kExitBadArguments = 2,
+  kExitBadData = 3,
+  kExitNoPicture = 4,
+  kExitInterrupted = 5,
+  kExitDataDirBusy = 6,
 };
 
 // Parses argv; on a bad argument returns nothing and sets `error`.

@@ -1,12 +1,17 @@
 #include "app/Runner.h"
 
-#include <atomic>
+#include <unistd.h>
+
 #include <chrono>
-#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
 #include <thread>
 
 #include "app/Autopilot.h"
+#include "app/InterruptWatch.h"
 #include "app/WindowLoop.h"
 #include "arcade/base/ListExtensions.h"
 #include "engine/assets/Resources.h"
@@ -17,37 +22,89 @@
 #include "engine/prefs/Prefs.h"
 #include "game/Loading.h"
 
+namespace fs = std::filesystem;
+
 namespace ih {
 
 namespace {
-std::atomic<bool> gStop{false};
-void OnSignal(int) { gStop = true; }
 constexpr double kFrame = 1.0 / 60.0;
-}  // namespace
+// How long an interrupted run waits for the frame (or load) under way to end.
+constexpr std::chrono::milliseconds kInterruptGrace{2000};
+// What the game cannot start without: the boot scene, the two it goes on to, the catalogue.
+const std::vector<std::string> kRequiredAssets = {"scenes/Boot", "scenes/MainMenu", "scenes/Level", "GameLibrary"};
 
-void RequestStop() { gStop = true; }
+InterruptWatch* gWatch = nullptr;
 
-int RunGame(const CommandLine& cl) {
+[[noreturn]] void QuitNow(int code) {
+  Log::Error(Str("interrupted, and the frame under way did not end within ", kInterruptGrace.count(),
+                 " ms: quitting without it (progress is saved as of the last whole frame)"));
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  _exit(code);
+}
+
+// Every problem of the assets folder, logged; true when there is none.
+bool AssetsAreGood(const std::atomic<bool>& stop) {
+  auto problems = AssetStore::Current().ValidateAll(kRequiredAssets, &stop);
+  for (const std::string& p : problems) Log::Error(p);
+  if (!problems.empty())
+    Log::Error(Str(problems.size(), " problem(s) in the assets under ", Resources::Root().generic_string()));
+  return problems.empty();
+}
+
+// The screenshot must be writable before a whole run is played for it.
+bool ScreenshotPathUsable(const std::string& file, std::string& error) {
+  std::error_code ec;
+  fs::path p(file);
+  fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+  if (fs::is_directory(p, ec)) {
+    error = "--screenshot needs a file name; '" + file + "' is a folder";
+  } else if (!fs::is_directory(dir, ec)) {
+    error = "--screenshot: the folder '" + dir.generic_string() + "' does not exist";
+  } else if (access(dir.c_str(), W_OK) != 0) {
+    error = "--screenshot: cannot write in the folder '" + dir.generic_string() + "': " + std::strerror(errno);
+  } else if (fs::exists(p, ec) && access(p.c_str(), W_OK) != 0) {
+    error = "--screenshot: cannot write '" + file + "': " + std::strerror(errno);
+  } else {
+    return true;
+  }
+  return false;
+}
+
+int Interrupted(uint64_t frames) {
+  Log::Info(Str("interrupted after ", frames, " frames"));
+  return kExitInterrupted;
+}
+
+int Run(const CommandLine& cl, InterruptWatch& watch) {
+  const std::atomic<bool>& stop = watch.stopFlag();
   if (!cl.assetsDir.empty()) Resources::SetRoot(cl.assetsDir);
   if (!cl.dataDir.empty()) DataDir::Set(cl.dataDir);
 
   if (cl.validateAssets) {
     World world;
-    auto problems = AssetStore::Current().ValidateAll();
-    for (const std::string& p : problems) Log::Error(p);
-    if (!problems.empty()) {
-      Log::Error(Str(problems.size(), " broken asset file(s) under ", Resources::Root().generic_string()));
-      return 3;
-    }
+    bool good = AssetsAreGood(stop);
+    if (stop) return Interrupted(0);
+    if (!good) return kExitBadData;
     Log::Info(Str("assets OK: ", Resources::Root().generic_string()));
-    return 0;
+    return kExitClean;
   }
 
-  // A screenshot needs the window; say so before anything starts.
-  if (!cl.screenshot.empty() && !WindowWanted(cl)) {
-    Log::Error(cl.headless ? "--screenshot needs the window; leave out --headless"
-                           : "--screenshot needs a display (run it under xvfb-run)");
-    return cl.headless ? 2 : 1;
+  if (!cl.screenshot.empty()) {
+    std::string error;
+    if (cl.headless) {
+      Log::Error("--screenshot needs the window; leave out --headless");
+      return kExitBadArguments;
+    }
+    if (!ScreenshotPathUsable(cl.screenshot, error)) {
+      Log::Error(error);
+      return kExitBadArguments;
+    }
+    if (!WindowWanted(cl)) {
+      Log::Error("--screenshot needs a display (run it under xvfb-run)");
+      return kExitNoPicture;
+    }
   }
 
   // The save is opened before anything runs: a second game on one data directory stops here, and a
@@ -57,11 +114,8 @@ int RunGame(const CommandLine& cl) {
     Log::Error(Str("another game is running with the data directory '", DataDir::Resolve(),
                    "'; quit it first, or give this one another --data-dir"));
     Prefs::Close();
-    return 4;
+    return kExitDataDirBusy;
   }
-
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
 
   uint64_t seed = cl.seed ? *cl.seed : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   Random::InitState(seed);
@@ -69,42 +123,40 @@ int RunGame(const CommandLine& cl) {
   ListExtensions::SeedShuffle(seed ^ 0x5DEECE66Dull);
   Log::Info(Str("seed: ", seed));
 
-  int exitCode = 0;
+  int exitCode = kExitClean;
   {
     World world;
     // Bad data stops the run before anything starts, naming the file and the field.
-    auto problems = AssetStore::Current().ValidateAll();
-    if (!problems.empty()) {
-      for (const std::string& p : problems) Log::Error(p);
-      return 3;
-    }
+    bool good = AssetsAreGood(stop);
+    if (stop) return Interrupted(0);
+    if (!good) return kExitBadData;
     world.AddSceneLoadedListener([](const std::string& name) { Log::Info(Str("scene: ", name)); });
     if (cl.autoplay) InstallAutopilot(world);
     if (!cl.scene.empty()) {
-      if (!Resources::Exists("scenes/" + cl.scene)) {
-        Log::Error(Str("no scene named '", cl.scene, "'"));
-        return 2;
+      if (!AssetStore::Current().IsScene("scenes/" + cl.scene)) {
+        Log::Error(Str("no scene named '", cl.scene, "' in ", (Resources::Root() / "scenes").generic_string()));
+        return kExitBadArguments;
       }
       Loading::firstScene = cl.scene;
     }
     if (!world.LoadSceneNow("Boot")) {
       Log::Error("the boot scene could not be loaded");
-      return 3;
+      return kExitBadData;
     }
 
     uint64_t frames = 0;
     double clock = 0;
     WindowRunResult windowed;
     if (WindowWanted(cl)) {
-      windowed = RunWindowLoop(world, cl, gStop);
-      if (!windowed.opened && !cl.screenshot.empty()) return 1;
+      windowed = RunWindowLoop(world, cl, stop);
+      if (!windowed.opened && !cl.screenshot.empty()) return kExitNoPicture;
       exitCode = windowed.exitCode;
       frames = windowed.frames;
       clock = windowed.seconds;
     }
     if (!windowed.opened) {
       auto wallStart = std::chrono::steady_clock::now();
-      while (!gStop && !Application::quitRequested()) {
+      while (!stop && !Application::quitRequested()) {
         world.Tick(static_cast<float>(kFrame));
         ++frames;
         if (cl.seconds && frames * kFrame >= *cl.seconds - 1e-9) break;
@@ -121,8 +173,23 @@ int RunGame(const CommandLine& cl) {
     world.SendApplicationQuit();
     Log::Info(Str("quit after ", frames, " frames (", clock, " s)"));
     if (!Prefs::savingProblem().empty()) Log::Error(Prefs::savingProblem());
+    if (stop && exitCode == kExitClean) exitCode = Interrupted(frames);
   }
   return exitCode;
+}
+}  // namespace
+
+void RequestStop() {
+  if (gWatch) gWatch->Interrupt();
+}
+
+int RunGame(const CommandLine& cl) {
+  InterruptWatch watch(kInterruptGrace, QuitNow);
+  gWatch = &watch;
+  watch.InstallSignalHandlers();
+  int code = Run(cl, watch);
+  gWatch = nullptr;
+  return code;
 }
 
 }  // namespace ih

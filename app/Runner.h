@@ -3,10 +3,11 @@
 
 namespace ih {
 
-// Runs the game as the command line asks; returns the process exit code.
+// Runs the game as the command line asks; returns the process exit code (one of ExitCode).
 int RunGame(const CommandLine& cl);
 
-// Set by SIGINT/SIGTERM: the run loop ends cleanly at the next frame.
+// What SIGINT/SIGTERM do: the run ends at the next frame boundary with kExitInterrupted, or after a
+// grace time if the frame under way does not end (InterruptWatch).
 void RequestStop();
 
 }  // namespace ih

@@ -17,6 +17,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/ImGuiUiDrawer.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/Screen.h"
 #endif
 
 namespace ih {
@@ -62,6 +63,10 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
   WindowConfig wc;
   wc.title = "Ironhold";
   wc.hidden = screenshot;
+  if (cl.windowWidth > 0) {
+    wc.width = cl.windowWidth;
+    wc.height = cl.windowHeight;
+  }
   wc.vsync = !fixedSteps && Application::targetFrameRate() <= 0;
   std::unique_ptr<Window> window = Window::Create(wc, error);
   if (!window) {
@@ -112,7 +117,16 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
       switch (e.type) {
         case InputEventType::PointerDown:
         case InputEventType::PointerMove:
-        case InputEventType::PointerUp:
+        case InputEventType::PointerUp: {
+          // Touches land in the game's resolution, which the picture is stretched from.
+          InputEvent scaled = e;
+          Vector2Int drawable = window->DrawableSize();
+          Vector2Int game = renderer->RenderSize(drawable);
+          if (game != drawable && drawable.x > 0 && drawable.y > 0)
+            scaled.position = {e.position.x * game.x / drawable.x, e.position.y * game.y / drawable.y};
+          Input::Inject(scaled);
+          break;
+        }
         case InputEventType::KeyDown:
         case InputEventType::KeyUp: Input::Inject(e); break;
         case InputEventType::WindowResized: Device::SetScreenSize(e.width, e.height); break;
@@ -146,7 +160,7 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
       renderer = MakeRenderer(*window, error);
       if (!renderer) {
         Log::Error(Str("the renderer could not be rebuilt: ", error));
-        result.exitCode = 1;
+        result.exitCode = kExitNoPicture;
         break;
       }
       if (render)
@@ -158,6 +172,7 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
     Clock::time_point now = Clock::now();
     double dt = fixedSteps ? kStep : std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kMaxFrame);
     last = now;
+    renderer->SetResolution({Screen::width(), Screen::height()});
     world.Tick(static_cast<float>(dt));
     ++result.frames;
     result.seconds += dt;
@@ -168,7 +183,7 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
         Log::Info(Str("screenshot: ", cl.screenshot));
       } else {
         Log::Error(Str("screenshot failed: ", error));
-        result.exitCode = 1;
+        result.exitCode = kExitNoPicture;
       }
     }
     window->SwapBuffers();

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
+#include <thread>
 
 #include "app/CommandLine.h"
+#include "app/InterruptWatch.h"
 
 namespace ih {
 namespace {
@@ -13,7 +20,7 @@ namespace {
 TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   std::string err;
   auto c = ParseCommandLine({"--scene", "Level", "--headless", "--autoplay", "--seconds", "2.5", "--speed", "120",
-                             "--seed", "42", "--data-dir", "/tmp/x", "--screenshot", "a.png"},
+                             "--seed", "42", "--data-dir", "/tmp/x", "--screenshot", "a.png", "--window", "2400x1080"},
                             err);
   ASSERT_TRUE(c) << err;
   EXPECT_EQ(c->scene, "Level");
@@ -23,6 +30,8 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_EQ(*c->seed, 42u);
   EXPECT_EQ(c->dataDir, "/tmp/x");
   EXPECT_EQ(c->screenshot, "a.png");
+  EXPECT_EQ(c->windowWidth, 2400);
+  EXPECT_EQ(c->windowHeight, 1080);
 
   struct Bad {
     std::vector<std::string> args;
@@ -34,7 +43,26 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
                {{"--seconds", "-1"}, "--seconds needs a number"},
                {{"--speed", "0"}, "--speed needs frames per second"},
                {{"--seed", "x1"}, "--seed needs a whole number"},
-               {{"--scene", "--headless"}, "--scene needs a value"}};
+               {{"--scene", "--headless"}, "--scene needs a value"},
+               // Numbers are finite and within the ranges --help states.
+               {{"--seconds", "nan"}, "--seconds needs a number of seconds from 0 to 1000000, not 'nan'"},
+               {{"--seconds", "inf"}, "--seconds needs a number of seconds from 0 to 1000000"},
+               {{"--seconds", "1e7"}, "--seconds needs a number of seconds from 0 to 1000000"},
+               {{"--speed", "nan"}, "--speed needs frames per second from 0.1 to 100000, or 'unlimited', not 'nan'"},
+               {{"--speed", "1e-300"}, "--speed needs frames per second from 0.1 to 100000"},
+               {{"--speed", "1e6"}, "--speed needs frames per second from 0.1 to 100000"},
+               {{"--seed", "18446744073709551616"}, "--seed needs a whole number"},
+               {{"--seed", "-1"}, "--seed needs a whole number"},
+               // A scene is a plain name in the scenes folder.
+               {{"--scene", "../scenes/Level"}, "--scene needs the plain name of a scene in the scenes folder"},
+               {{"--scene", "profiles/GamePostProcessing"}, "--scene needs the plain name"},
+               {{"--scene", "Level.json"}, "--scene needs the plain name"},
+               // An empty path is not the default.
+               {{"--data-dir", ""}, "--data-dir needs a folder, not an empty path"},
+               {{"--assets", ""}, "--assets needs a folder, not an empty path"},
+               {{"--screenshot", ""}, "--screenshot needs a file name, not an empty path"},
+               {{"--window", "2400"}, "--window needs a size such as 2400x1080"},
+               {{"--window", "12x9000000"}, "--window needs a size"}};
   for (auto& b : bad) {
     std::string e;
     EXPECT_FALSE(ParseCommandLine(b.args, e));
@@ -43,14 +71,39 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   auto u = ParseCommandLine({"--speed", "unlimited"}, err);
   ASSERT_TRUE(u);
   EXPECT_EQ(u->speed, 0);
+  // The ends of the ranges are in them.
+  auto edges = ParseCommandLine({"--seconds", "0", "--speed", "0.1", "--seed", "18446744073709551615"}, err);
+  ASSERT_TRUE(edges) << err;
+  EXPECT_EQ(*edges->seconds, 0);
+  EXPECT_EQ(*edges->seed, 18446744073709551615u);
+}
+
+TEST(InterruptWatch, AFrameThatDoesNotEndInTimeIsNotWaitedFor) {
+  std::atomic<int> quitWith{-1};
+  {
+    InterruptWatch watch(std::chrono::milliseconds(50), [&](int code) { quitWith = code; });
+    watch.Interrupt();
+    EXPECT_TRUE(watch.stopFlag());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // a frame that goes on and on
+  }
+  EXPECT_EQ(quitWith, kExitInterrupted);
+
+  // A run that ends within the grace time ends by itself.
+  quitWith = -1;
+  {
+    InterruptWatch watch(std::chrono::milliseconds(2000), [&](int code) { quitWith = code; });
+    watch.Interrupt();
+  }
+  EXPECT_EQ(quitWith, -1);
 }
 
 struct RunResult {
   int code;
   std::string out;
 };
-RunResult Exec(const std::string& args) {
-  std::string cmd = std::string(IH_BINARY_DIR) + "/app/ironhold " + args + " 2>&1";
+// Runs the game with `args`, or, with `game` false, the whole command line given.
+RunResult Exec(const std::string& args, bool game = true) {
+  std::string cmd = (game ? std::string(IH_BINARY_DIR) + "/app/ironhold " : std::string()) + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   RunResult r{-1, ""};
   if (!p) return r;
@@ -70,12 +123,119 @@ std::string TempDataDir(const char* name) {
   return d.string();
 }
 
-TEST(Executable, ExitCodes) {
-  EXPECT_EQ(Exec("--help").code, 0);
-  RunResult r = Exec("--warp-drive");
-  EXPECT_EQ(r.code, 2);
-  EXPECT_NE(r.out.find("unknown argument '--warp-drive'"), std::string::npos);
-  EXPECT_EQ(Exec("--scene NoSuchScene --seconds 1 --data-dir " + TempDataDir("noscene")).code, 2);
+// The shipped assets seen through links, less the file `drop`, with `files` written in (path → text).
+// The top folders that hold `drop` or a written file are mirrored file by file.
+std::string AssetsLike(const char* name, const std::string& drop, const std::map<std::string, std::string>& files = {}) {
+  namespace fs = std::filesystem;
+  fs::path dir = TempDataDir(name);
+  fs::path shipped = fs::absolute("assets");
+  auto touched = [&](const std::string& top) {
+    if (drop.rfind(top + "/", 0) == 0) return true;
+    for (const auto& f : files)
+      if (f.first.rfind(top + "/", 0) == 0) return true;
+    return false;
+  };
+  for (const auto& e : fs::directory_iterator(shipped)) {
+    std::string top = e.path().filename().string();
+    if (e.is_directory() && touched(top)) {
+      fs::create_directory(dir / top);
+      for (const auto& f : fs::directory_iterator(e.path()))
+        if (top + "/" + f.path().filename().string() != drop) fs::create_symlink(f.path(), dir / top / f.path().filename());
+    } else if (top != drop) {
+      fs::create_symlink(e.path(), dir / top);
+    }
+  }
+  for (const auto& [path, text] : files) {
+    fs::remove(dir / path);
+    std::ofstream(dir / path) << text;
+  }
+  return dir.string();
+}
+
+std::string SceneNamingItself() {
+  std::ifstream in("assets/scenes/Level.json");
+  std::string level((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string profile = "scenes/profiles/GamePostProcessing";
+  level.replace(level.find(profile), profile.size(), "scenes/Level");
+  return level;
+}
+
+TEST(Executable, EveryDocumentedFailureHasItsCodeAndSaysWhatIsWrong) {
+  const std::string data = " --data-dir " + TempDataDir("codes");
+  std::string loop = AssetsLike("codes_loop", "");
+  std::filesystem::create_symlink("loop1", loop + "/loop2");
+  std::filesystem::create_symlink("loop2", loop + "/loop1");
+  struct Case {
+    std::string args;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--help", kExitClean, "exit codes:"},
+      {"--validate-assets --assets " + loop, kExitClean, "loop1: skipped: Too many levels of symbolic links"},
+      {"--warp-drive", kExitBadArguments, "unknown argument '--warp-drive'"},
+      {"--seconds nan", kExitBadArguments, "--seconds needs a number of seconds from 0 to 1000000, not 'nan'"},
+      {"--scene ../scenes/Level", kExitBadArguments, "--scene needs the plain name of a scene"},
+      {"--data-dir ''", kExitBadArguments, "--data-dir needs a folder, not an empty path"},
+      {"--scene NoSuchScene --seconds 1" + data, kExitBadArguments, "no scene named 'NoSuchScene' in "},
+      {"--screenshot shot.png --headless" + data, kExitBadArguments, "--screenshot needs the window; leave out --headless"},
+      {"--screenshot /nonexistent/dir/shot.png" + data, kExitBadArguments,
+       "--screenshot: the folder '/nonexistent/dir' does not exist"},
+      {"--validate-assets --assets app/testdata/broken", kExitBadData,
+       "scenes/Boot.json: /roots/0/components/0/delay: 'Loading' has no field 'delay'"},
+      {"--validate-assets --assets " + AssetsLike("codes_noboot", "scenes/Boot.json"), kExitBadData,
+       "/scenes/Boot.json: missing; the game cannot run without it"},
+      {"--validate-assets --assets " + AssetsLike("codes_nomenu", "scenes/MainMenu.json"), kExitBadData,
+       "/scenes/MainMenu.json: missing; the game cannot run without it"},
+      {"--validate-assets --assets " + AssetsLike("codes_nolevel", "scenes/Level.json"), kExitBadData,
+       "/scenes/Level.json: missing; the game cannot run without it"},
+      {"--headless --seconds 1 --assets " + AssetsLike("codes_nolibrary", "GameLibrary.json") + data, kExitBadData,
+       "/GameLibrary.json: missing; the game cannot run without it"},
+      {"--headless --seconds 1 --assets " + TempDataDir("codes_empty") + data, kExitBadData,
+       "/scenes/Boot.json: missing; the game cannot run without it"},
+      {"--validate-assets --assets /proc", kExitBadData, "/proc/scenes/Boot.json: missing"},
+      {"--validate-assets --assets " + AssetsLike("codes_cycle", "", {{"scenes/Level.json", SceneNamingItself()}}),
+       kExitBadData, "refers back to 'scenes/Level', which is still loading (scenes/Level -> scenes/Level)"},
+      {"--headless --seconds 1 --assets " +
+           AssetsLike("codes_adjust", "",
+                      {{"Initializers/AdjustInitializer.json",
+                        R"({"components": [{"type": "AdjustInitializer", "adjustPrefab": {"asset": "Initializers/AdjustInitializer"}}]})"}}) +
+           data,
+       kExitBadData,
+       "Initializers/AdjustInitializer.json: /components/0/adjustPrefab: copies a template that, woken, copies this "
+       "one again, without end (Initializers/AdjustInitializer -> Initializers/AdjustInitializer)"},
+      {"--screenshot " + TempDataDir("codes_shot") + "/shot.png" + data, kExitNoPicture,
+       "--screenshot needs a display"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    // No display for these: the one that wants a window must say it has none.
+    RunResult r = Exec("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(IH_BINARY_DIR) + "/app/ironhold " + c.args,
+                       false);
+    EXPECT_EQ(r.code, c.code) << r.out.substr(0, 2000);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out.substr(0, 2000);
+  }
+}
+
+TEST(Executable, AnInterruptEndsTheRunPromptlyWithItsCodeAndTheProgressSaved) {
+  std::string dir = TempDataDir("interrupt");
+  RunResult r = Exec("sh -c '" + std::string(IH_BINARY_DIR) + "/app/ironhold --headless --seconds 600 --speed 60 --data-dir " +
+                         dir + " & pid=$!; sleep 1.5; kill -TERM $pid; wait $pid'",
+                     false);
+  EXPECT_EQ(r.code, kExitInterrupted) << r.out;
+  EXPECT_NE(r.out.find("interrupted after"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("quit after 36000 frames"), std::string::npos) << "the whole run was played";
+  // What the run saved is on disk: the session it counted.
+  RunResult saved = Exec("sqlite3 " + dir + "/prefs.sqlite3 \"select value from prefs where key='orvo-sdk-session-count'\"", false);
+  EXPECT_EQ(saved.out, "1\n");
+}
+
+TEST(Executable, AScreenshotThatCannotBeWrittenIsAFailureWithItsCode) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the test script runs the tests under xvfb-run)";
+  RunResult r = Exec("--screenshot /dev/full --seconds 0.1 --data-dir " + TempDataDir("fullshot"));
+  if (r.out.find("this build has no window") != std::string::npos) GTEST_SKIP() << "built without the window";
+  EXPECT_EQ(r.code, kExitNoPicture) << r.out;
+  EXPECT_NE(r.out.find("/dev/full: cannot write file: No space left on device"), std::string::npos) << r.out;
 }
 
 TEST(Executable, ValidatesTheShippedAssetsAndRejectsABrokenFolder) {

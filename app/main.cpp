@@ -1,7 +1,5 @@
 // The ironhold executable: boots the game in a window when a display exists, headless otherwise.
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
+#include <exception>
 #include <iostream>
 
 #include "app/CommandLine.h"
@@ -13,11 +11,19 @@ int main(int argc, char** argv) {
   auto cl = ih::ParseCommandLine(args, error);
   if (!cl) {
     std::cerr << "ironhold: " << error << "\n" << ih::CommandLine::Usage();
-    return 2;
+    return ih::kExitBadArguments;
   }
   if (cl->help) {
     std::cout << ih::CommandLine::Usage();
-    return 0;
+    return ih::kExitClean;
   }
-  return ih::RunGame(*cl);
+  try {
+    return ih::RunGame(*cl);
+  } catch (const std::exception& e) {
+    // Nothing is meant to reach here; if something does, it is reported and has its own code.
+    std::cerr << "ironhold: stopped on an unexpected error: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "ironhold: stopped on an unexpected error\n";
+  }
+  return ih::kExitUnexpected;
 }

@@ -130,20 +130,20 @@ class RunningGame {
 
 TEST(SaveRun, ASecondGameOnTheSameDataDirectoryIsRefused) {
   const fs::path dir = ih::testing::ScratchDir("save_run");
-  EXPECT_NE(Shell(kGame + " --help").out.find("4 another game is running with the same\n            data directory"),
+  EXPECT_NE(Shell(kGame + " --help").out.find("6  another game is running with the same data directory"),
             std::string::npos);
 
   RunningGame first({"--headless", "--seconds", "120", "--speed", "60", "--data-dir", dir.string()});
   ASSERT_TRUE(first.WaitFor("scene: MainMenu", 60)) << first.out();
   Finished second = Shell(kGame + " --headless --seconds 1 --data-dir " + Quote(dir.string()));
-  EXPECT_EQ(second.code, 4) << second.out;
+  EXPECT_EQ(second.code, 6) << second.out;
   EXPECT_NE(second.out.find("another game is running with the data directory '" + dir.string() + "'"),
             std::string::npos)
       << second.out;
   EXPECT_NE(second.out.find("(process " + std::to_string(first.pid()) + ")"), std::string::npos) << second.out;
   EXPECT_EQ(second.out.find("scene: Boot"), std::string::npos) << second.out;  // it never started
 
-  EXPECT_EQ(first.Stop(), 0) << first.out();
+  EXPECT_EQ(first.Stop(), 5) << first.out();  // interrupted, its progress saved
   EXPECT_EQ(first.out().find("Progress will not be saved"), std::string::npos) << first.out();
   // The lock goes with the process.
   Finished third = Shell(kGame + " --headless --seconds 1 --data-dir " + Quote(dir.string()));

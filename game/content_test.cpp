@@ -197,7 +197,9 @@ TEST_F(ShippedContentTest, TutorialSceneDrivesTheFirstBodyWithoutALevel) {
 TEST_F(ShippedContentTest, MainMenuShowsMoneyChangesOnItsTopBar) {
   ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
   Step(2);
-  EXPECT_TRUE(FindObjectsOfType<Vehicle>().empty());
+  // The shop's bodies stand on their stands; none of them is driven.
+  EXPECT_FALSE(Lazy::playerVehicle);
+  for (Vehicle* v : FindObjectsOfType<Vehicle>()) EXPECT_FALSE(v->isPlayer()) << v->gameObject().name();
   ASSERT_TRUE(TopBarMenu::Instance);
   CurrentGame::set_money(CurrentGame::money() + 1000);
   EXPECT_EQ(TopBarMenu::Instance->goldText->text(), "1100");
@@ -238,6 +240,8 @@ class ShippedUpgradesTest : public ShippedContentTest {
   // first frame. Seeded alike, so two builds differ only by what the test changed.
   Vehicle* Build(const Offer& offer) {
     CurrentGame::set_selectedVehicleIndex(offer.body);
+    // A level drives only a body the player owns.
+    GameLibrary::Instance()->vehicleBodyDefinitions[static_cast<size_t>(offer.body)]->set_Owned(true);
     if (offer.item->slotType != VehicleSlotType::Body) {
       if (!Load()) return nullptr;
       Lazy::playerVehicle->AddItemToSlot(offer.item->slotType, offer.item);

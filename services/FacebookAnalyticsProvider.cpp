@@ -26,7 +26,9 @@ Routine FacebookAnalyticsProvider::ReadinessCR() {
 }
 
 void FacebookAnalyticsProvider::LogEvent(OrvoAnalyticsEvent e) {
-  if (!FacebookSdk::IsInitialized()) {
+  // Ready once the cache is flushed, not once the SDK says so: the SDK finishes on its own thread, and an
+  // event sent in between would overtake the cached ones.
+  if (!_isInitialized) {
     _eventCache.push_back(std::move(e));
     return;
   }

@@ -97,6 +97,21 @@ TEST_F(AnalyticsTest, EventsBeforeAnySdkIsReadyReachEachProviderOnceInOrder) {
   EXPECT_EQ(CountLines("Sending Coins to the provider FirebaseAnalyticsProvider(Clone)"), 2);
 }
 
+// The SDK finishes starting on its own thread; until the provider has sent what it held, a new event
+// joins the queue rather than overtaking it.
+TEST_F(AnalyticsTest, AnEventSentWhileTheCacheWaitsToBeFlushedKeepsItsPlace) {
+  WriteServiceAssets(ServiceAssets{});
+  FacebookSdk::HoldStartup(true);
+  StartApp();
+  Log("Coins");
+  FacebookSdk::ReleaseStartup();
+  FacebookSdk::WaitIdle();
+  ASSERT_TRUE(FacebookSdk::IsInitialized());
+  Log("Level_Started_1");
+  ASSERT_TRUE(TickUntil([&] { return HasLineContaining("Facebook Analytics ready."); }));
+  EXPECT_THAT(Recorded("facebook"), ElementsAre("NewSession", "retention_0", "Coins", "Level_Started_1"));
+}
+
 TEST_F(AnalyticsTest, EachSdkGetsTheEventInItsOwnShape) {
   WriteServiceAssets();
   StartApp();

@@ -120,7 +120,8 @@ std::vector<std::string> RecordedNames(const fs::path& file) {
 
 int WarningsContaining(const LogCapture& log, const std::string& text) {
   int n = 0;
-  for (const LogEntry& e : log.entries()) n += e.level == LogLevel::Warning && e.message.find(text) != std::string::npos;
+  for (const LogEntry& e : log.entries())
+    n += e.level == LogLevel::Warning && e.message.find(text) != std::string::npos;
   return n;
 }
 

@@ -11,6 +11,9 @@ PACKAGES=(
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libegl-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
 )
+preset="${1:-release}"
+# The fuzz targets build with clang's libFuzzer (and symbolize their reports with LLVM's tool).
+if [ "$preset" = fuzz ]; then PACKAGES+=(clang-14 libclang-rt-14-dev llvm-14); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -26,12 +29,13 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-preset="${1:-release}"
 cmake --preset "$preset" > /dev/null
 if [ "$preset" = asan ]; then
-  # The sanitizer pass needs only the test programs (and what they start).
+  # The sanitizer pass needs only the test programs and the game they start (it plays a few levels too).
   targets=$(cmake --build --preset asan --target help | sed -n 's/^\([A-Za-z0-9_]*_tests\):.*/\1/p')
-  cmake --build --preset "$preset" --target $targets
+  cmake --build --preset "$preset" --target $targets ironhold
+elif [ "$preset" = fuzz ]; then
+  cmake --build --preset "$preset" --target fuzz_targets
 else
   cmake --build --preset "$preset"
 fi

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Sets everything up, builds and runs every test, checks the shipped assets and plays a short headless
-# run. Usage: tools/test.sh [--sanitize]  (--sanitize: the AddressSanitizer + UBSan build, tests only)
+# run. Usage: tools/test.sh [--sanitize | --fuzz [seconds]]
+#   --sanitize: the AddressSanitizer + UBSan build: every test, then a few seeded levels played headless
+#   --fuzz:     the fuzz targets, each for a fixed time (tools/fuzz.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--fuzz" ]; then shift; exec tools/fuzz.sh "$@"; fi
 
 preset=release
 if [ "${1:-}" = "--sanitize" ]; then preset=asan; fi
@@ -17,7 +20,35 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null && [ "$preset" = rel
 else
   ctest --preset "$preset" -j "$jobs"
 fi
-if [ "$preset" = asan ]; then exit 0; fi
+if [ "$preset" = asan ]; then
+  # The game itself under the sanitizers, headless: three seeded levels played for five minutes each by
+  # the autopilot (the saved selection picks the level, as the menu would) and one run from the boot
+  # screen through the menu. A sanitizer report or a leak ends the run with an error.
+  game=build/asan/app/ironhold
+  export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+  play() {  # name, then the game's arguments
+    local name="$1" log="$IH_TEST_TMP/$1.log"
+    shift
+    if ! "$game" --headless "$@" > "$log" 2>&1; then
+      echo "test.sh: the sanitizer run '$name' failed ($log):"
+      grep -E 'ERROR: |runtime error|SUMMARY' "$log" | head -10 || tail -20 "$log"
+      exit 1
+    fi
+  }
+  for run in "1 0" "2 4" "3 8"; do
+    read -r seed level <<< "$run"
+    data="$IH_TEST_TMP/asan-level-$seed"
+    play "asan-level-$seed-store" --seconds 0 --data-dir "$data"
+    sqlite3 "$data/prefs.sqlite3" \
+      "INSERT OR REPLACE INTO prefs VALUES ('unlockedLevel', 'int', $level), ('selectedLevel', 'int', $level)"
+    play "asan-level-$seed" --autoplay --scene Level --seconds 300 --seed "$seed" --data-dir "$data"
+    grep -q "Level_Started_$((level + 1))" "$IH_TEST_TMP/asan-level-$seed.log" ||
+      { echo "test.sh: the sanitizer run did not play level $((level + 1))"; exit 1; }
+  done
+  play asan-boot --autoplay --seconds 300 --seed 4 --data-dir "$IH_TEST_TMP/asan-boot"
+  echo "test.sh: sanitizer tests and runs passed"
+  exit 0
+fi
 
 game=build/$preset/app/ironhold
 "$game" --validate-assets

@@ -411,7 +411,13 @@ TEST_F(ShippedMenuTest, EveryCatalogueLevelHasAnItemAndTheButtonsWork) {
   Tap(ButtonCalling("OnRightLevelClick"));
   EXPECT_EQ(selector->LevelTitle->text(), "LEVEL 3");
   Tap(ButtonCalling("OnEquipmentClick"));
-  EXPECT_TRUE(log_->Contains("no vehicle shop"));
+  StepSeconds(0.5f);
+  EXPECT_TRUE(TopBarMenu::Instance->backButton->activeSelf());
+  EXPECT_EQ(TopBarMenu::Instance->Title->text(), "Equipment");
+  EXPECT_EQ(MainMenu::Instance->customizeVehicle->GetComponent<CanvasGroup>()->alpha, 1.f);
+  Tap(ButtonCalling("OnBackButtonClick"));
+  StepSeconds(0.5f);
+  EXPECT_FALSE(TopBarMenu::Instance->backButton->activeSelf());
   for (const LogEntry& e : log_->entries()) EXPECT_NE(e.level, LogLevel::Error) << e.message;
   Tap(ButtonCalling("OnPlayClick"));
   EXPECT_EQ(world_->activeScene().name, "Level");

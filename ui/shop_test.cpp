@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,11 +25,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/CurrentGame.h"
+#include "game/GameLibrary.h"
 #include "game/VehicleItemDefinition.h"
 #include "ui/CategoryItem.h"
 #include "ui/CustomizeVehicle.h"
 #include "ui/ItemDetailPanel.h"
 #include "ui/ItemSelectorItem.h"
+#include "ui/MainMenu.h"
 #include "ui/MiniPropertyItem.h"
 #include "ui/VehicleItemProperty.h"
 #include "ui/VehicleSlotItem.h"
@@ -385,6 +388,10 @@ TEST_F(ShopTest, SkillUnitsAddUpAndASkillMountedInOneSlotIsGreyedInTheOther) {
   EXPECT_EQ(Text(skill1->countText), "2");
   EXPECT_EQ(Saved("Rover"), R"({"slots":[{"slotType":6,"itemName":"Gun"},{"slotType":7,"itemName":"Flare"}]})")
       << "more units leave the loadout alone";
+  // At the int limit the count stays there rather than wrapping round to a debt of units.
+  Prefs::SetInt("Rover Flare_OwnedCount", 2147483647);
+  Tap(panel->buyButton.get());
+  EXPECT_EQ(Prefs::GetInt("Rover Flare_OwnedCount", 0), 2147483647);
 
   Tap(Slot(VehicleSlotType::Skill2));
   EXPECT_FALSE(Entry("Flare")->IsInteractable());
@@ -479,6 +486,69 @@ TEST_F(ShopTest, LeftAloneTheBodyTurnsSlowlyButNotUnderAFinger) {
   Step();
   StepSeconds(CustomizeVehicle::kIdleTurnDelay + 1.f);
   EXPECT_NEAR(Mathf::DeltaAngle(held, body.eulerAngles().y), 20.f, 0.5f);
+}
+
+// ---- the shipped menu ----------------------------------------------------------------------------------
+
+class ShippedShopTest : public ShopTest {
+ protected:
+  void SetUp() override {
+    ShopTest::SetUp();
+    Resources::SetRoot(std::filesystem::path(IH_SOURCE_DIR) / "assets");
+  }
+  Button* ButtonCalling(const char* method) {
+    for (Button* b : FindObjectsOfType<Button>())
+      for (const UIPersistentCall& call : b->onClick.persistentCalls())
+        if (call.method == method) return b;
+    ADD_FAILURE() << "no button calls " << method;
+    return nullptr;
+  }
+};
+
+TEST_F(ShippedShopTest, TheMenuOpensTheShopWithEveryBodyAndSlotAndLeavingItKeepsAnOwnedBody) {
+  CurrentGame::set_unlockedLevel(1);
+  ASSERT_TRUE(world_->LoadSceneNow("MainMenu"));
+  Settle();
+  ASSERT_TRUE(MainMenu::Instance);
+  shop = MainMenu::Instance->customizeVehicle.get();
+  ASSERT_NE(shop, nullptr);
+  panel = shop->itemDetailPanel.get();
+  Tap(ButtonCalling("OnEquipmentClick"));
+  EXPECT_FLOAT_EQ(Alpha(shop), 1.f);
+
+  GameLibrary* library = GameLibrary::Instance();
+  ASSERT_EQ(shop->vehicles.size(), library->vehicleBodyDefinitions.size());
+  std::set<VehicleSlotType> wanted, buttons;
+  for (size_t k = 0; k < shop->vehicles.size(); ++k) {
+    ASSERT_TRUE(shop->vehicles[k]) << k;
+    EXPECT_EQ(shop->vehicles[k]->transform().parent()->position(), (Vector3{15.f * static_cast<float>(k), 0.f, 0.f}));
+    for (const VehicleSlotsDefinition& s : library->vehicleBodyDefinitions[k]->slots) wanted.insert(s.slotType);
+  }
+  for (const Ref<VehicleSlotItem>& s : shop->slotItems) buttons.insert(s->slotType);
+  EXPECT_EQ(buttons, wanted) << "a button for every slot type the bodies have";
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Buggy", "Jeep", "Truck"}));
+
+  // The Jeep is open from level 2 but costs 1500; each add-gold press brings 1000 and redraws the counter.
+  Tap(Entry("Jeep"));
+  EXPECT_EQ(Buttons(), "b");
+  EXPECT_EQ(Text(panel->buyPriceText), "1500");
+  Tap(ButtonCalling("OnAddGoldClick"));
+  EXPECT_EQ(Buttons(), "b");
+  Tap(ButtonCalling("OnAddGoldClick"));
+  EXPECT_EQ(Buttons(), "B");
+  EXPECT_EQ(CurrentGame::selectedVehicleIndex(), 1);
+
+  // Back without buying: the Buggy again.
+  Tap(ButtonCalling("OnBackButtonClick"));
+  EXPECT_EQ(CurrentGame::selectedVehicleIndex(), 0);
+  Tap(ButtonCalling("OnEquipmentClick"));
+  EXPECT_EQ(Shown(), "Buggy");
+  TapTab(CustomVehicleCategoryType::Equipment);
+  EXPECT_EQ(Shown(), "Machine gun");
+  Tap(panel->upgradeButton.get());
+  EXPECT_EQ(CurrentGame::money(), 2100 - 250);
+  EXPECT_EQ(Prefs::GetInt("Buggy MG_Small_UpgradeCount", 0), 1);
+  for (const LogEntry& e : log_->entries()) EXPECT_NE(e.level, LogLevel::Error) << e.message;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Instantiate.h"
+#include "arcade/base/OrvoConfigurableAttribute.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/Tween.h"
@@ -21,6 +22,8 @@
 namespace ih {
 
 IH_COMPONENT(MoneyStackerPerformance, StorableBehaviour) {
+  // Prices and amounts are designer-tunable per object through FieldsConfig.
+  OrvoConfigurableAttribute::Mark(t);
   t.Field("moneyTiles", &MoneyStackerPerformance::moneyTiles);
   t.Field("singleMoneyTemplate", &MoneyStackerPerformance::singleMoneyTemplate);
   t.Field("moneySpawnPoint", &MoneyStackerPerformance::moneySpawnPoint);

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "arcade/base/testing/ArcadeTest.h"
+#include "arcade/main/Building.h"
 #include "arcade/main/MoneyPayoutAnimation.h"
+#include "arcade/main/MoneyStackerGeneric.h"
 #include "arcade/main/MoneyStackerPerformance.h"
+#include "engine/device/Haptics.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
@@ -286,6 +289,109 @@ TEST_F(MoneyPileTest, BillsWithAPayoutAnimationFlyToTheHudCounter) {
   EXPECT_LT(flying->position().x, -5.f);
   StepSeconds(0.15f);
   EXPECT_EQ(pile->billsLeaving(), 0);
+}
+
+// A generic pile in the building Town: one object per bill slot, 1 × 0.2 × 0.5 bills.
+class GenericPileTest : public MoneyPileTest {
+ protected:
+  MoneyStackerGeneric* MakeGeneric(bool withBlock = false) {
+    GameObject* town = GameObject::Create("Town");
+    town->AddComponent<Building>();
+    GameObject* go = GameObject::Create("Pile", &town->transform());
+    go->SetActive(false);
+    auto* pile = go->AddComponent<MoneyStackerGeneric>();
+    pile->moneyTemplate = bill;
+    if (withBlock) {
+      GameObject* block = GameObject::Create("Block", &go->transform());
+      GameObject* mesh = GameObject::Create("Mesh", &block->transform());
+      mesh->transform().set_localScale({1.f, 0.2f, 0.5f});
+      mesh->AddComponent<MeshFilter>()->mesh = "Cube";
+      auto* r = mesh->AddComponent<MeshRenderer>();
+      for (auto& m : materials) r->sharedMaterials.push_back(m.get());
+      pile->moneyTile = block;
+    }
+    go->SetActive(true);
+    return pile;
+  }
+  static int Shown(const MoneyStackerGeneric& pile) {
+    int n = 0;
+    for (const Ref<GameObject>& slot : pile.moneyNodes)
+      if (slot && slot->activeSelf()) ++n;
+    return n;
+  }
+};
+
+TEST_F(GenericPileTest, AllSlotsButOneCanShowAndTheAmountIsKeptUnderThePilesBuildingKey) {
+  auto* pile = MakeGeneric();
+  Step();
+  EXPECT_EQ(pile->moneyNodes.size(), 500u) << "10 layers of 5 rows of 10";
+  // x first: along the row, then rows, then the next layer up.
+  ExpectNear(pile->moneyNodes[12]->transform().localPosition(), {2, 0, 0.5f});
+  ExpectNear(pile->moneyNodes[50]->transform().localPosition(), {0, 0.2f, 0});
+  pile->AddMoney(5000);
+  EXPECT_EQ(Shown(*pile), 499);
+  EXPECT_EQ(Prefs::GetInt("MoneyStacker_Town_Pile_total_money"), 5000);
+
+  Rerun();
+  auto* again = MakeGeneric();
+  Step();
+  EXPECT_EQ(again->totalMoney(), 5000);
+  EXPECT_EQ(Shown(*again), 499);
+  again->set_totalMoney(37);
+  again->ReorderMoney();
+  StepSeconds(1.f);
+  EXPECT_EQ(Shown(*again), 7);
+}
+
+TEST_F(GenericPileTest, WithABlockFullLayersAreOneSolidBlockAndTheRestLieOnTop) {
+  auto* pile = MakeGeneric(true);
+  Step();
+  EXPECT_EQ(pile->moneyNodes.size(), 50u) << "one layer of loose bills";
+  pile->AddMoney(275);  // 55 bills
+  GameObject& block = *pile->moneyTile;
+  EXPECT_TRUE(block.activeSelf());
+  ExpectNear(block.transform().localScale(), {10, 1, 5});
+  ExpectNear(block.transform().localPosition(), {4.5f, 0, 1});
+  ExpectNear(pile->topMoneyLayer->localPosition(), {0, 0.2f, 0});  // the loose bills sit on the block
+  EXPECT_NE(pile->topMoneyLayer.get(), &pile->transform()) << "the pile itself stays where it is";
+  EXPECT_EQ(Shown(*pile), 5);
+  EXPECT_EQ(pile->moneyTileMaterials[1]->GetTextureScale("_BaseMap"), Vector2(1, 1));
+}
+
+TEST_F(GenericPileTest, ThePlayerTakesTenAtATimeThenThirtyAndNeverMoreThanThePileHolds) {
+  struct Case {
+    int pile;
+    std::vector<int> takes;
+    int taps;  // one per chunk; the last 10 or less is taken whole, without one
+  } cases[] = {
+      {25, {10, 10, 5}, 2},
+      // After half a second the chunk is 30; with 20 left the player gets the 20, not 30.
+      {80, {10, 10, 10, 10, 10, 10, 20}, 7},
+      {100, {10, 10, 10, 10, 10, 10, 30, 10}, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pile);
+    Prefs::DeleteAll();
+    CurrentGame::set_money(0);
+    Haptics::ResetCounts();
+    auto* pile = MakeGeneric();
+    Step();
+    pile->AddMoney(c.pile);
+    pile->OnTriggerEnter(*player->GetComponent<Collider>());
+    std::vector<int> takes;
+    int last = 0;
+    for (int i = 0; i < 120; ++i) {
+      Step();
+      if (CurrentGame::money() != last) takes.push_back(CurrentGame::money() - last), last = CurrentGame::money();
+    }
+    EXPECT_EQ(takes, c.takes);
+    EXPECT_EQ(CurrentGame::money(), c.pile);
+    EXPECT_EQ(pile->totalMoney(), 0);
+    EXPECT_EQ(Haptics::count(HapticKind::LightTap), c.taps);
+    pile->OnTriggerExit(*player->GetComponent<Collider>());
+    DestroyImmediate(&pile->transform().parent()->gameObject());
+  }
+  EXPECT_TRUE(log_->Contains("Money pile Town_Pile: collected 80, 0 left"));
 }
 
 // The burst, the swell and the homing of one bill, on its own.

@@ -476,6 +476,7 @@ void AssetStore::Clear() {
   owned_.clear();
   cache_.clear();
   sceneTemplates_.clear();
+  wakeCopies_.clear();
 }
 
 void AssetStore::Own(Object* o, bool isTree) { owned_.push_back({o, isTree}); }
@@ -659,6 +660,17 @@ Object* AssetStore::LoadJson(const std::string& path, const Json& j, const std::
   return root;
 }
 
+bool AssetStore::IsScene(const std::string& path) {
+  const std::string normal = Resources::NormalPath(path);
+  if (normal.empty() || !Resources::Exists(normal)) return false;
+  try {
+    Load(normal);
+  } catch (const AssetError&) {
+    return false;
+  }
+  return sceneTemplates_.count(normal) > 0;
+}
+
 bool AssetStore::BuildScene(const std::string& name) {
   std::string path = "scenes/" + name;
   if (!sceneTemplates_.count(path)) {
@@ -735,7 +747,6 @@ std::vector<std::string> AssetStore::ValidateAll(const std::vector<std::string>&
   for (const std::string& r : required)
     if (!Resources::Exists(r)) problems.push_back((root / (r + ".json")).generic_string() + ": missing; the game cannot run without it");
   if (!problems.empty()) return problems;
-  wakeCopies_.clear();
   for (const fs::path& f : FilesUnder(root, stop)) {
     if (stop && *stop) break;
     std::string ext = f.extension().string();
@@ -753,6 +764,7 @@ std::vector<std::string> AssetStore::ValidateAll(const std::vector<std::string>&
 AssetStore::Mark AssetStore::MarkNow() const {
   Mark m;
   m.owned = owned_.size();
+  m.wakeCopies = wakeCopies_.size();
   for (const auto& entry : cache_) m.paths.insert(m.paths.end(), entry.first);
   return m;
 }
@@ -768,6 +780,7 @@ void AssetStore::ForgetSince(const Mark& mark) {
       delete owned_[i].first;
   }
   if (owned_.size() > mark.owned) owned_.resize(mark.owned);
+  if (wakeCopies_.size() > mark.wakeCopies) wakeCopies_.resize(mark.wakeCopies);
 }
 
 }  // namespace ih

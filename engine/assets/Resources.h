@@ -99,6 +99,8 @@ class AssetStore : public WorldSystem {
   Object* LoadNested(const std::string& path, const ReadContext& from);
   // Builds a scene's objects live in the world; false when the scene does not exist.
   bool BuildScene(const std::string& name);
+  // Whether `path` ("scenes/Level") loads as a scene (not a template or record of that name).
+  bool IsScene(const std::string& path);
   // Parses a JSON asset from text (tests and tools); `file` names it in errors.
   Object* LoadFromText(const std::string& path, const std::string& text, const std::string& file);
   // Loads every asset under the assets folder; returns one message per broken file, and one per cycle
@@ -115,6 +117,7 @@ class AssetStore : public WorldSystem {
   // load throwaway files into a warm store use it. Live copies of dropped templates must be gone.
   struct Mark {
     size_t owned = 0;
+    size_t wakeCopies = 0;
     std::set<std::string> paths;
   };
   Mark MarkNow() const;

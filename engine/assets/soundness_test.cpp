@@ -141,6 +141,10 @@ TEST_F(AssetFolderTest, AnInstantiateThatWouldCopyItselfAgainIsRefusedAtRunTime)
   world.Tick(1 / 60.f);
   auto* plain = Resources::Load<GameObject>("templates/P");
   EXPECT_NE(Instantiate(*plain), nullptr);
+  // The check still names the cycles of templates the game had loaded before it ran.
+  std::string problems = Problems();
+  EXPECT_NE(problems.find("(templates/P -> templates/Q -> templates/P)"), std::string::npos) << problems;
+  EXPECT_NE(problems.find("(templates/Sdk -> templates/Sdk)"), std::string::npos) << problems;
 }
 
 std::string Nested(const std::string& open, const std::string& inner, const std::string& close, int n) {

@@ -493,16 +493,15 @@ void World::RequestSceneLoad(const std::string& name) { pendingScene_ = name; }
 
 bool World::LoadSceneNow(const std::string& name) {
   pendingScene_ = name;
-  DoSceneLoad();
-  return activeScene_->name == name;
+  return DoSceneLoad();
 }
 
-void World::DoSceneLoad() {
+bool World::DoSceneLoad() {
   std::string name = std::move(pendingScene_);
   pendingScene_.clear();
   if (!sceneBuilder_) {
     Log::Error(Str("Scene '", name, "' cannot load: no scene builder is installed"));
-    return;
+    return false;
   }
   ForEachSystem(systems_, "OnSceneUnloading of a world system", [&](WorldSystem& s) { s.OnSceneUnloading(); });
   std::vector<GameObject*> roots;
@@ -514,11 +513,11 @@ void World::DoSceneLoad() {
   scene->isLoaded = true;
   activeScene_ = std::move(scene);
   Time::levelLoadTime_ = Time::time_;
-  if (!sceneBuilder_(*this, name)) {
-    Log::Error(Str("Scene '", name, "' could not be loaded"));
-  }
+  const bool built = sceneBuilder_(*this, name);
+  if (!built) Log::Error(Str("Scene '", name, "' could not be loaded"));
   ForEachSystem(systems_, "OnSceneLoaded of a world system", [&](WorldSystem& s) { s.OnSceneLoaded(); });
   for (auto& l : sceneListeners_) Guarded("A scene-loaded listener", nullptr, [&] { l(name); });
+  return built;
 }
 
 // ---- application ---------------------------------------------------------------------------------

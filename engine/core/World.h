@@ -97,7 +97,8 @@ class World {
   // Builds the objects of a scene by name; installed by the asset layer. Returns false when unknown.
   using SceneBuilder = std::function<bool(World&, const std::string& name)>;
   void SetSceneBuilder(SceneBuilder b) { sceneBuilder_ = std::move(b); }
-  // Loads now (tests and the boot path); normally a load waits for the end of the frame.
+  // Loads now (tests and the boot path); normally a load waits for the end of the frame. False when
+  // the scene could not be built (the world is then left with an empty scene of that name).
   bool LoadSceneNow(const std::string& name);
   using SceneListener = std::function<void(const std::string&)>;
   void AddSceneLoadedListener(SceneListener l) { sceneListeners_.push_back(std::move(l)); }
@@ -145,7 +146,7 @@ class World {
   void CompactLists_();
   uint64_t unwantedSeen_ = 0;
   size_t removedSinceCompact_ = 0;
-  void DoSceneLoad();
+  bool DoSceneLoad();  // false when the scene could not be built
   void RunMainThreadQueue();
 
   static World* current_;

@@ -799,10 +799,17 @@ void GLRenderer::Bloom(const RenderFrame& frame) {
 
 // ---- the frame -----------------------------------------------------------------------------------------
 
+Vector2Int GLRenderer::RenderSize(Vector2Int drawable) const {
+  if (resolution_.x > 0 && resolution_.y > 0 && resolution_.x <= drawable.x && resolution_.y <= drawable.y)
+    return resolution_;
+  return drawable;
+}
+
 void GLRenderer::Render(const RenderFrame& frame, const UiCallback& ui) {
   stats_ = RenderStats();
-  Vector2Int size = window_.DrawableSize();
-  if (size.x <= 0 || size.y <= 0) return;
+  const Vector2Int window = window_.DrawableSize();
+  if (window.x <= 0 || window.y <= 0) return;
+  const Vector2Int size = RenderSize(window);
   ++frameNumber_;
   EnsureTargets(size.x, size.y);
   ResolveTextures(frame);
@@ -920,7 +927,8 @@ void GLRenderer::Render(const RenderFrame& frame, const UiCallback& ui) {
 
   gl::BindFramebuffer(GL_READ_FRAMEBUFFER, final_.fbo);
   gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  gl::BlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl::BlitFramebuffer(0, 0, size.x, size.y, 0, 0, window.x, window.y, GL_COLOR_BUFFER_BIT,
+                      size == window ? GL_NEAREST : GL_LINEAR);
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 
   CollectGarbage();

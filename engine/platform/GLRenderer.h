@@ -65,6 +65,12 @@ class GLRenderer {
   // Draws the frame and then the UI into the window's back buffer; Window::SwapBuffers shows it.
   // Nothing is drawn while the window has no area (minimized).
   void Render(const RenderFrame& frame, const UiCallback& ui = {});
+  // The game's own resolution. When it is below the window's (the game caps it on wide screens, as a
+  // phone lowers its backbuffer), 3D and UI are drawn at that size and stretched to the window;
+  // otherwise, and for {0, 0}, at the window's size.
+  void SetResolution(Vector2Int size) { resolution_ = size; }
+  // The size Render draws at for a window drawable of `drawable` pixels.
+  Vector2Int RenderSize(Vector2Int drawable) const;
 
   // The last rendered picture (3D and UI), rows top to bottom.
   bool ReadPixels(Bitmap& out);
@@ -161,6 +167,7 @@ class GLRenderer {
   std::unique_ptr<TextureCache> textures_;
   ImGuiLayer imgui_;
   Programs prog_;
+  Vector2Int resolution_;
   RenderStats stats_;
   uint64_t frameNumber_ = 0;
 

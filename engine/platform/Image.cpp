@@ -16,6 +16,11 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace ih {
 
@@ -39,11 +44,46 @@ bool WritePng(const std::string& path, const Bitmap& image, std::string& error) 
     error = path + ": image has no pixels or the wrong number of bytes";
     return false;
   }
-  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
-    error = path + ": cannot write file";
+  // Encoded in memory first: the writer below sees every failure (a full disk among them), where the
+  // library's own file writer ignores them and leaves a cut-off file.
+  std::vector<unsigned char> png;
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+    error = path + ": the image could not be encoded";
     return false;
   }
-  return true;
+  // A regular file is written beside its place and renamed over it, so a failed write leaves the old file
+  // (or none), never half a picture. Anything else (a device, a pipe) is written as it is.
+  std::error_code ec;
+  const bool direct = std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec);
+  const std::string target = direct ? path : path + ".part";
+  std::FILE* f = std::fopen(target.c_str(), "wb");
+  if (!f) {
+    error = path + ": cannot write file: " + std::strerror(errno);
+    return false;
+  }
+  bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  int savedErrno = errno;
+  if (std::fflush(f) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (ok && !direct && std::rename(target.c_str(), path.c_str()) != 0) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (!ok) {
+    if (!direct) std::remove(target.c_str());
+    error = path + ": cannot write file: " + std::strerror(savedErrno);
+  }
+  return ok;
 }
 
 }  // namespace ih

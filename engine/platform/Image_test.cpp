@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace ih {
@@ -45,6 +46,16 @@ TEST(Png, ReportsWhatWentWrong) {
   img.rgba.assign(16, 0);
   EXPECT_FALSE(WritePng("/nonexistent/dir/x.png", img, error));
   EXPECT_THAT(error, HasSubstr("cannot write"));
+  // A full disk is a failure too, not a cut-off file reported as written.
+  if (std::filesystem::exists("/dev/full")) {
+    EXPECT_FALSE(WritePng("/dev/full", img, error));
+    EXPECT_THAT(error, HasSubstr("/dev/full: cannot write file: No space left on device"));
+  }
+  // A good write leaves the picture and nothing beside it.
+  std::string good = ::testing::TempDir() + "/ih_written.png";
+  ASSERT_TRUE(WritePng(good, img, error)) << error;
+  EXPECT_TRUE(LoadPng(good, img, error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(good + ".part"));
 }
 
 }  // namespace

@@ -411,9 +411,14 @@ class Store {
   void DropConnection();
   void AfterWrite();
   void Report(const char* what, int rc, const std::string& message);
+  // The set of keys to write keeps its nodes after a commit and reuses them, so keys written every frame
+  // (a pad taking money, the purse it takes from) cost no allocation once warm.
+  void MarkDirty(std::string_view key);
+  void ClearDirty();
 
   ValueMap values_;
   KeySet dirty_;        // keys to write (present in values_) or to delete (absent)
+  std::vector<KeySet::node_type> spareDirty_;  // nodes of written keys, for the next ones
   KeySet unreadable_;   // rows on disk that did not load; deleting the key removes them
   KeySet warnedKinds_;  // keys read as another kind than stored, already reported
   bool clearAll_ = false;
@@ -490,9 +495,13 @@ Store::Lock Store::TakeLock() {
     return Lock::None;
   }
   if (canWrite) {
-    // Only for the message another process gives; the lock itself is the flock.
-    std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.data(), pid.size(), 0);
+    // Only for the message another process gives; the lock itself is the flock. Written over in place
+    // at a fixed width: truncating costs a disk round trip on some file systems.
+    char pid[24];
+    const int n = std::snprintf(pid, sizeof pid, "%-15ld\n", static_cast<long>(::getpid()));
+    struct stat st {};
+    if (::pwrite(fd, pid, static_cast<size_t>(n), 0) == n && ::fstat(fd, &st) == 0 && st.st_size > n)
+      (void)!::ftruncate(fd, n);
   }
   lockFd_ = fd;
   return Lock::Taken;
@@ -703,8 +712,9 @@ bool Store::OpenAt(const std::string& dirIn) {
     Contents salvaged = std::move(c);
     std::string aside = MoveAside("refused");
     if (!aside.empty()) {
-      Log::Error(Str("The preferences store '", path_, "' holds ", first.detail, ", which the game never makes; moved it to '",
-                     aside, "' and started a fresh one with its ", salvaged.values.size(), " values"));
+      Log::Error(Str("The preferences store '", path_, "' holds ", first.detail,
+                     ", which the game never makes; moved it to '", aside, "' and started a fresh one with its ",
+                     salvaged.values.size(), " values"));
       Contents fresh;
       first = OpenWritable(fresh, readOnly, false);
       salvaged.foreign.clear();
@@ -834,6 +844,26 @@ void Store::Close() {
   otherPid_ = 0;
 }
 
+void Store::MarkDirty(std::string_view key) {
+  if (dirty_.contains(key)) return;
+  if (spareDirty_.empty()) {
+    dirty_.emplace(key);
+    return;
+  }
+  KeySet::node_type node = std::move(spareDirty_.back());
+  spareDirty_.pop_back();
+  node.value().assign(key.data(), key.size());
+  dirty_.insert(std::move(node));
+}
+
+void Store::ClearDirty() {
+  constexpr size_t kMaxSpare = 256;  // enough for the keys of a busy frame, not a whole store's load
+  while (!dirty_.empty()) {
+    KeySet::node_type node = dirty_.extract(dirty_.begin());
+    if (spareDirty_.size() < kMaxSpare) spareDirty_.push_back(std::move(node));
+  }
+}
+
 void Store::AfterWrite() {
   if (paused_) {
     // Behaviours save in their pause callbacks, after the pause checkpoint; the process may not
@@ -866,7 +896,7 @@ void Store::Put(std::string_view key, Value v) {
     values_.emplace(std::string(key), std::move(v));
     if (auto u = unreadable_.find(key); u != unreadable_.end()) unreadable_.erase(u);
   }
-  if (!dirty_.contains(key)) dirty_.emplace(key);
+  MarkDirty(key);
   AfterWrite();
 }
 
@@ -881,7 +911,7 @@ void Store::Erase(std::string_view key) {
   } else {
     return;
   }
-  if (!dirty_.contains(key)) dirty_.emplace(key);
+  MarkDirty(key);
   AfterWrite();
 }
 
@@ -905,7 +935,7 @@ bool Store::Commit(bool force) {
   if (!hasPending()) return true;
   if (!db_ && !retry_) {
     // Nowhere to write to, and nothing to wait for.
-    dirty_.clear();
+    ClearDirty();
     clearAll_ = false;
     return false;
   }
@@ -955,7 +985,7 @@ bool Store::Commit(bool force) {
     Backoff();
     return false;
   }
-  dirty_.clear();
+  ClearDirty();
   clearAll_ = false;
   ++commits_;
   uncheckpointed_ = true;

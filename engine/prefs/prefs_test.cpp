@@ -117,7 +117,8 @@ std::string Quoted(std::string_view text) {
 
 // A store with one value, as the game leaves it, then one header byte changed.
 void WriteGoodStoreWithByte(const fs::path& f, size_t offset, unsigned char value) {
-  RawExec(f.string(), "PRAGMA journal_mode=WAL;" + std::string(kSchema) + "; INSERT INTO prefs VALUES('key1', 'int', 1);");
+  RawExec(f.string(),
+          "PRAGMA journal_mode=WAL;" + std::string(kSchema) + "; INSERT INTO prefs VALUES('key1', 'int', 1);");
   std::string bytes = ReadFile(f);
   ASSERT_GT(bytes.size(), offset);
   bytes[offset] = static_cast<char>(value);
@@ -735,11 +736,13 @@ TEST_F(PrefsTest, AStoreThatCannotBeWrittenIsReadKeptAndWrittenOnceItCanBe) {
       {"newer write version", [](const fs::path& dir, FaultyDisk&) { SetByte(dir / "prefs.sqlite3", 18, 3); },
        [](const fs::path& dir, FaultyDisk&) { SetByte(dir / "prefs.sqlite3", 18, 2); },
        "the save file is in a newer format that this game can only read"},
-      {"a directory as its WAL", [](const fs::path& dir, FaultyDisk&) { fs::create_directory(dir / "prefs.sqlite3-wal"); },
+      {"a directory as its WAL",
+       [](const fs::path& dir, FaultyDisk&) { fs::create_directory(dir / "prefs.sqlite3-wal"); },
        [](const fs::path& dir, FaultyDisk&) { fs::remove(dir / "prefs.sqlite3-wal"); },
        "'prefs.sqlite3-wal' beside the save file is not a file"},
       // SQLite reads through a -shm it cannot use, but does not write.
-      {"a directory as its WAL index", [](const fs::path& dir, FaultyDisk&) { fs::create_directory(dir / "prefs.sqlite3-shm"); },
+      {"a directory as its WAL index",
+       [](const fs::path& dir, FaultyDisk&) { fs::create_directory(dir / "prefs.sqlite3-shm"); },
        [](const fs::path& dir, FaultyDisk&) { fs::remove(dir / "prefs.sqlite3-shm"); },
        "'prefs.sqlite3-shm' beside the save file is not a file"},
   };
@@ -755,7 +758,8 @@ TEST_F(PrefsTest, AStoreThatCannotBeWrittenIsReadKeptAndWrittenOnceItCanBe) {
     EXPECT_EQ(Prefs::GetInt("money"), 412);
     EXPECT_EQ(Prefs::GetString("car"), "Brute");
     EXPECT_EQ(Prefs::savingProblem(), std::string("Progress will not be saved: ") + c.why + ".");
-    EXPECT_TRUE(HasErrorContaining(log, std::string("Progress will not be saved: ") + c.why + " ('" + file().string() + "'"));
+    EXPECT_TRUE(
+        HasErrorContaining(log, std::string("Progress will not be saved: ") + c.why + " ('" + file().string() + "'"));
     {
       World world;
       Prefs::SetInt("money", 500);
@@ -1013,9 +1017,17 @@ TEST_F(PrefsTest, WarmFramesAllocateNothingWhateverTheStoreCanDo) {
     if (c.otherGame) other.emplace(dir_, "1\n");
     Prefs::Open(dir_.string());
     World world;
+    int paid = 0;
     auto frame = [&] {
       (void)Prefs::GetInt("money");
       (void)Prefs::GetFloat("money");  // the wrong kind: said once, in the first frame
+      // Values written every frame, as a pad taking money writes them. (A disk that refuses them is
+      // reopened at growing intervals to try again, which is not a warm frame.)
+      if (c.fault == FaultyDisk::Fault::None) {
+        ++paid;
+        Prefs::SetInt("Town_Bakery_interactor_money", 1000 - paid);
+        Prefs::SetInt("Town_Pile_moneyAmount", 5000 - paid);
+      }
       world.Tick(1 / 60.f);
     };
     for (int i = 0; i < 3; ++i) frame();

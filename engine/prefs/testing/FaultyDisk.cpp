@@ -1,12 +1,13 @@
 #include "engine/prefs/testing/FaultyDisk.h"
 
-#include "engine/prefs/Prefs.h"
-
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "engine/prefs/Prefs.h"
 
 namespace ih::testing {
 
@@ -22,7 +23,9 @@ struct Shim {
 };
 Shim* gShim = nullptr;
 
-bool Under(const char* path) { return path && gShim->folder.size() > 1 && std::strncmp(path, gShim->folder.c_str(), gShim->folder.size()) == 0; }
+bool Under(const char* path) {
+  return path && std::strncmp(path, gShim->folder.c_str(), gShim->folder.size()) == 0;
+}
 
 int Fail(int rc, int sysErrno) {
   gShim->lastErrno = sysErrno;
@@ -32,7 +35,7 @@ int Fail(int rc, int sysErrno) {
 
 struct File {
   sqlite3_file base;
-  bool faulty;       // lives under the folder
+  bool faulty;           // lives under the folder
   bool shmMapped;
   std::string* shmPath;  // of a main database file
   sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }

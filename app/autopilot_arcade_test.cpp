@@ -65,6 +65,13 @@ class AutopilotArcadeTest : public ::testing::Test {
   void Run(float seconds) {
     for (float t = 0; t < seconds; t += 1.f / 60.f) world->Tick(1.f / 60.f);
   }
+  // The text of the last log line that starts with `prefix`, without the prefix.
+  std::string Last(const std::string& prefix) const {
+    std::string found;
+    for (const LogEntry& e : log.entries())
+      if (e.message.rfind(prefix, 0) == 0) found = e.message.substr(prefix.size());
+    return found;
+  }
   ProductContainerBase* Shelf() {
     GameObject* shelf = world->Find("Town/AppleShelf");
     return shelf ? shelf->GetComponent<ProductContainerBase>() : nullptr;
@@ -84,7 +91,7 @@ TEST_F(AutopilotArcadeTest, FetchesApplesFromTheTreeToTheShelfByTheStickAndTheNe
   const int stocked = shelf->productCount();
   EXPECT_GT(stocked, 0) << "the figure carried apples over";
   ASSERT_TRUE(Lazy::player);
-  const Vector3 left = Lazy::player->transform().position();
+  const Vector3 leftAt = Lazy::player->transform().position();
   const int carried = Lazy::player->GetComponent<ProductContainerBase>()->productCount();
   Quit();
 
@@ -93,8 +100,12 @@ TEST_F(AutopilotArcadeTest, FetchesApplesFromTheTreeToTheShelfByTheStickAndTheNe
   ASSERT_NE(Shelf(), nullptr);
   EXPECT_EQ(Shelf()->productCount(), stocked);
   ASSERT_TRUE(Lazy::player);
-  EXPECT_LT(Vector3::Distance(Lazy::player->transform().position(), left), 0.01f) << "where it was left";
+  EXPECT_LT(Vector3::Distance(Lazy::player->transform().position(), leftAt), 0.01f) << "where it was left";
   EXPECT_EQ(Lazy::player->GetComponent<ProductContainerBase>()->productCount(), carried);
+  const std::string left = Last("town at quit: ");
+  ASSERT_FALSE(left.empty());
+  Run(1.f);
+  EXPECT_EQ(Last("town at start: "), left) << "purse, sites, stocks and piles as they were left";
 }
 
 TEST_F(AutopilotArcadeTest, TheTownsDesignerOverridesTuneItsPlacesAsTheyAreMade) {

@@ -72,6 +72,13 @@ std::string F(float v) {
 
 bool AutopilotPressable(RectTransform* rt) { return Pressable(rt); }
 
+Button* ButtonCalling(GameObject& root, const char* method) {
+  for (Button* b : root.GetComponentsInChildren<Button>())
+    for (const UIPersistentCall& call : b->onClick.persistentCalls())
+      if (call.method == method) return b;
+  return nullptr;
+}
+
 // ---- planner -----------------------------------------------------------------------------------------
 
 void AutopilotPlanner::Add(std::unique_ptr<AutopilotGoal> goal) {

@@ -136,13 +136,6 @@ namespace {
 
 RectTransform* RectOf(Component* c) { return c ? dynamic_cast<RectTransform*>(&c->transform()) : nullptr; }
 
-Button* ButtonCalling(GameObject& root, const char* method) {
-  for (Button* b : root.GetComponentsInChildren<Button>())
-    for (const UIPersistentCall& call : b->onClick.persistentCalls())
-      if (call.method == method) return b;
-  return nullptr;
-}
-
 bool Settled(Component* c) {
   RectTransform* rt = RectOf(c);
   return rt && !Tweens::IsTweening(rt);

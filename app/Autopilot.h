@@ -170,7 +170,7 @@ bool AutopilotPressable(RectTransform* rt);
 // The button below `root` wired in data to `method`: goals find buttons by what they do, not by name.
 Button* ButtonCalling(GameObject& root, const char* method);
 
-// Adds the autopilot to the world with this goals.
-Autopilot* InstallAutopilot(World& world);
+// Adds the autopilot to the world with every goal; without `shop` it never buys anything.
+Autopilot* InstallAutopilot(World& world, bool shop = true);
 
 }  // namespace ih

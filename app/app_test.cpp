@@ -32,6 +32,7 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_EQ(c->screenshot, "a.png");
   EXPECT_EQ(c->windowWidth, 2400);
   EXPECT_EQ(c->windowHeight, 1080);
+  EXPECT_TRUE(c->autoplayShop);
 
   struct Bad {
     std::vector<std::string> args;
@@ -71,6 +72,10 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   auto u = ParseCommandLine({"--speed", "unlimited"}, err);
   ASSERT_TRUE(u);
   EXPECT_EQ(u->speed, 0);
+  auto n = ParseCommandLine({"--autoplay-no-shop"}, err);
+  ASSERT_TRUE(n);
+  EXPECT_TRUE(n->autoplay);
+  EXPECT_FALSE(n->autoplayShop);
   // The ends of the ranges are in them.
   auto edges = ParseCommandLine({"--seconds", "0", "--speed", "0.1", "--seed", "18446744073709551615"}, err);
   ASSERT_TRUE(edges) << err;

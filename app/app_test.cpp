@@ -265,5 +265,32 @@ TEST(Executable, HeadlessRunBootsIntoTheMainMenuAndQuitsAfterItsSeconds) {
   EXPECT_NE(r.out.find("quit after 120 frames"), std::string::npos) << r.out;
 }
 
+// The town's must-show, with the executable itself: ten minutes from a fresh data directory build at least
+// two sites, and the next run starts with them built and the purse, stocks and piles as they were left.
+TEST(Executable, TenMinutesOfTheTownBuildSitesThatTheNextRunStartsWith) {
+  const std::string dir = TempDataDir("town");
+  RunResult first = Exec("--headless --autoplay --scene Arcade --seconds 600 --seed 5 --data-dir " + dir);
+  ASSERT_EQ(first.code, 0) << first.out;
+  int built = 0;
+  for (const char* site : {"Orchard", "Bakery", "Market"}) {
+    const std::string key = std::string("Town_") + site + "_interactor";
+    if (first.out.find("Pad " + key + ": built (" + key + "_money = 0)") == std::string::npos) continue;
+    ++built;
+    RunResult stored = Exec("sqlite3 " + dir + "/prefs.sqlite3 \"select value from prefs where key='" + key + "_money'\"", false);
+    EXPECT_EQ(stored.out, "0\n") << key;
+  }
+  EXPECT_GE(built, 2) << first.out;
+
+  auto line = [](const std::string& out, const std::string& prefix) {
+    size_t at = out.rfind(prefix);
+    return at == std::string::npos ? std::string() : out.substr(at + prefix.size(), out.find('\n', at) - at - prefix.size());
+  };
+  const std::string left = line(first.out, "town at quit: ");
+  ASSERT_FALSE(left.empty()) << first.out;
+  RunResult second = Exec("--headless --autoplay --scene Arcade --seconds 2 --seed 6 --data-dir " + dir);
+  ASSERT_EQ(second.code, 0) << second.out;
+  EXPECT_EQ(line(second.out, "town at start: "), left);
+}
+
 }  // namespace
 }  // namespace ih

@@ -131,6 +131,26 @@ int LoggedPurseChange(const LogCapture& log) {
   return change;
 }
 
+int LoggedCollected(const LogCapture& log) {
+  static const std::regex collected(R"(^Money pile \S+: collected (\d+),)");
+  int total = 0;
+  std::smatch m;
+  for (const LogEntry& e : log.entries())
+    if (std::regex_search(e.message, m, collected)) total += std::stoi(m[1]);
+  return total;
+}
+
+TEST_F(AutopilotArcadeTest, AFreshTownGrowsFromItsOwnSales) {
+  Run(300.f);
+  int built = 0;
+  for (const char* site : {"Orchard", "Bakery", "Market"})
+    built += Prefs::GetInt(Str("Town_", site, "_interactor_money"), -1) == 0;
+  EXPECT_GE(built, 2) << "from the first 100 gold and what the customers pay";
+  EXPECT_GT(log.Count("sale: Apple for 6 into ApplePile"), 10);
+  EXPECT_GT(LoggedCollected(log), 0);
+  EXPECT_EQ(CurrentGame::money(), 100 + LoggedPurseChange(log));
+}
+
 TEST_F(AutopilotArcadeTest, GoldEarnedInTheLevelsBuildsTheTownAndThePurseMovesByWhatTheLogSays) {
   Quit();
   CurrentGame::set_money(1000);  // as if won on the road

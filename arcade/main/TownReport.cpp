@@ -42,8 +42,9 @@ std::string TownReport::Describe() {
 void TownReport::Start() { StartCoroutine(StartReportCR()); }
 
 Routine TownReport::StartReportCR() {
-  // A moment in, once the saved pads have built their sites again.
-  co_await Wait::Seconds(0.5f);
+  // At the end of the first frame: the saved pads have built their sites again, and nothing has changed
+  // hands yet.
+  co_await Wait::EndOfFrame();
   Log::Info(Str("town at start: ", Describe()));
 }
 

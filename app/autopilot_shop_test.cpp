@@ -2,17 +2,12 @@
 // through the screen's buttons before it plays the next level.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "app/Autopilot.h"
 #include "app/AutopilotShop.h"
-#include "engine/assets/Resources.h"
-#include "engine/core/DataDir.h"
-#include "engine/core/Log.h"
+#include "app/testing/AutopilotSceneTest.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/testing/ScratchDir.h"
-#include "engine/ui/Input.h"
 #include "game/CurrentGame.h"
 #include "game/GameLibrary.h"
 #include "game/VehicleItemDefinition.h"
@@ -21,36 +16,8 @@
 namespace ih {
 namespace {
 
-namespace fs = std::filesystem;
-
-class AutopilotShopTest : public ::testing::Test {
+class AutopilotShopTest : public AutopilotSceneTest {
  protected:
-  void SetUp() override {
-    Log::SetConsole(false);
-    dir = ih::testing::ScratchDir("autopilot-shop");
-    DataDir::Set(dir.string());
-    ASSERT_TRUE(Prefs::Open(dir.string()));
-    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
-    Input::Reset();
-    world = std::make_unique<World>();
-  }
-  void TearDown() override {
-    world.reset();
-    Prefs::Close();
-    DataDir::Set("");
-    Input::Reset();
-    Time::set_timeScale(1.f);
-    fs::remove_all(dir);
-  }
-  float RunUntilScene(const std::string& scene, float seconds) {
-    float t = 0.f;
-    while (world->activeScene().name != scene && t < seconds) {
-      world->Tick(1.f / 60.f);
-      t += 1.f / 60.f;
-    }
-    EXPECT_EQ(world->activeScene().name, scene) << "after " << t << " s";
-    return t;
-  }
   // The Buggy's loadout as a fresh install saves it, entries resolved.
   VehicleData Defaults() {
     VehicleBodyDefinition* buggy = GameLibrary::Instance()->VehicleBodyAt(0);
@@ -59,9 +26,6 @@ class AutopilotShopTest : public ::testing::Test {
       if (s.defaultItem) data.slots.emplace_back(s.slotType, s.defaultItem.get());
     return data;
   }
-  LogCapture log;
-  fs::path dir;
-  std::unique_ptr<World> world;
 };
 
 // Shipped prices: the Machine gun's levels cost 250, 500, 750, 1000; the Buggy's 300, 600, ...; the Heavy

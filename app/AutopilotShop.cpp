@@ -41,6 +41,9 @@ VehicleItemDefinitionBase* Mounted(const VehicleData& loadout, VehicleSlotType s
 
 bool CanBuy(const VehicleItemDefinitionBase* item) { return item && !item->IsLocked() && !item->Owned(); }
 
+// A purchase that matters more is waited for while it costs at most this many times the gold in hand.
+constexpr float kSaveReach = 1.6f;
+
 struct Candidate {
   ShopWish wish;
   bool saveFor;  // worth waiting for when it cannot be paid yet
@@ -97,12 +100,11 @@ ShopWish ChooseShopWish(const VehicleBodyDefinition& body, const VehicleData& lo
     list.push_back({{ShopWish::Action::Equip, VehicleSlotType::Top, betterOwned, 0, Str("mount ", betterOwned->title)},
                     false});
   AddBuy(list, VehicleSlotType::Top, bestAffordable ? bestAffordable : nextBetter, "a better gun:", true);
-  AddUpgrade(list, VehicleSlotType::Top, gun, false);
-  AddUpgrade(list, VehicleSlotType::None, const_cast<VehicleBodyDefinition*>(&body), false);
-
-  // A second gun on the side mounts, a bullbar to ram with.
+  AddUpgrade(list, VehicleSlotType::Top, gun, true);
+  // A second gun on the side mounts, the body's levels, a bullbar to ram with.
   if (!Mounted(loadout, VehicleSlotType::Sides))
     AddBuy(list, VehicleSlotType::Sides, FirstToBuy(SlotOf(body, VehicleSlotType::Sides)), "side guns:", true);
+  AddUpgrade(list, VehicleSlotType::None, const_cast<VehicleBodyDefinition*>(&body), true);
   if (!Mounted(loadout, VehicleSlotType::Bullbar))
     AddBuy(list, VehicleSlotType::Bullbar, FirstToBuy(SlotOf(body, VehicleSlotType::Bullbar)), "a bullbar:", false);
   for (VehicleSlotType s : {VehicleSlotType::Sides, VehicleSlotType::Bullbar, VehicleSlotType::Boost,
@@ -114,8 +116,8 @@ ShopWish ChooseShopWish(const VehicleBodyDefinition& body, const VehicleData& lo
   int nextLasting = -1;
   for (const Candidate& c : list) {
     if (c.wish.price <= money) return c.wish;
-    // Something better is on its way: keep the gold unless it is out of reach for a long while.
-    if (c.saveFor && c.wish.price <= money * 2) return {};
+    // Something that matters more is nearly affordable: keep the gold for it.
+    if (c.saveFor && static_cast<float>(c.wish.price) <= static_cast<float>(money) * kSaveReach) return {};
     if (nextLasting < 0 || c.wish.price < nextLasting) nextLasting = c.wish.price;
   }
   const int spare = money - std::max(nextLasting, 0);

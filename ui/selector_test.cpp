@@ -81,7 +81,7 @@ constexpr const char* kPopupTemplate = R"({
           "titleText": {"ref": "Inside/Info/Title", "component": "Text"}, "infoText": {"ref": "Inside/Info/About", "component": "Text"},
           "icon": {"ref": "Inside/Info/Icon", "component": "Image"}, "levelText": {"ref": "Inside/Info/Level", "component": "Text"},
           "propertiesArea": {"ref": "Inside/Info/Properties"}, "propertyTemplate": {"asset": "templates/Row"}, "propertySpacing": 60,
-          "notice": {"ref": "Inside/Info/Notice"},
+          "notice": {"ref": "Inside/Info/Notice"}, "equippedMark": {"ref": "Inside/Info/Fitted"},
           "equipButton": {"ref": "Inside/Info/Equip", "component": "Button"},
           "unequipButton": {"ref": "Inside/Info/Unequip", "component": "Button"},
           "upgradeButton": {"ref": "Inside/Info/Upgrade", "component": "Button"}}],
@@ -93,6 +93,7 @@ constexpr const char* kPopupTemplate = R"({
           {"name": "Properties", "transform": {"type": "RectTransform", "anchoredPosition": [250, 100], "sizeDelta": [500, 200]}},
           {"name": "Notice", "active": false, "transform": {"type": "RectTransform", "anchoredPosition": [0, -150], "sizeDelta": [600, 90]},
            "children": [{"name": "Text", "transform": {"type": "RectTransform", "sizeDelta": [600, 90]}, "components": [{"type": "Text", "raycastTarget": false}]}]},
+          {"name": "Fitted", "active": false, "transform": {"type": "RectTransform", "anchoredPosition": [-450, -150], "sizeDelta": [150, 90]}},
           {"name": "Equip", "transform": {"type": "RectTransform", "anchoredPosition": [-150, -150], "sizeDelta": [250, 90]},
            "components": [{"type": "Image"}, {"type": "Button", "onClick": [{"target": {"ref": "Inside/Info", "component": "VehicleItemSelectorInfo"}, "method": "OnEquipClick"}]}]},
           {"name": "Unequip", "transform": {"type": "RectTransform", "anchoredPosition": [-150, -150], "sizeDelta": [250, 90]},
@@ -207,11 +208,12 @@ class SelectorTest : public HudTest {
     for (const Ref<VehicleItemSelectorItem>& i : Popup()->items()) out.push_back(i->defRef->title);
     return out;
   }
-  // What the card offers: E(quip), U(nequip), or "-" with the notice's text.
+  // What the card shows: F(itted, the slot's own item), E(quip), U(nequip), "-" with the notice's text.
   std::string CardButtons() {
     VehicleItemSelectorInfo* card = Card();
     if (!card->gameObject().activeSelf()) return "no card";
     std::string out;
+    if (card->equippedMark->activeSelf()) out += 'F';
     if (card->equipButton->gameObject().activeSelf()) out += 'E';
     if (card->unequipButton->gameObject().activeSelf()) out += 'U';
     if (!card->NoticeText().empty()) out += "-" + card->NoticeText();
@@ -333,7 +335,7 @@ TEST_F(SelectorTest, ASlotWithADefaultItemNeverOffersUnequip) {
   Item("Cannon")->set_Owned(true);
   LongPress(VehicleSlotType::Top);
   EXPECT_EQ(Card()->defRef.get(), Item("Gun")) << "opens on the slot's item";
-  EXPECT_EQ(CardButtons(), "");
+  EXPECT_EQ(CardButtons(), "F");
   EXPECT_TRUE(Icon("Gun")->equipped());
   EXPECT_TRUE(Icon("Gun")->selected());
   EXPECT_FALSE(Card()->upgradeButton->gameObject().activeSelf()) << "left as the template has it";
@@ -344,7 +346,7 @@ TEST_F(SelectorTest, ASlotWithADefaultItemNeverOffersUnequip) {
   EXPECT_EQ(Saved("Rover"), R"({"slots":[{"slotType":6,"itemName":"Cannon"}]})");
   LongPress(VehicleSlotType::Top);
   EXPECT_EQ(Card()->defRef.get(), Item("Cannon"));
-  EXPECT_EQ(CardButtons(), "") << "whatever item the slot holds";
+  EXPECT_EQ(CardButtons(), "F") << "whatever item the slot holds";
 
   // Against it, a slot without one offers to empty it.
   Tap(CloseButton(Popup()));
@@ -354,7 +356,7 @@ TEST_F(SelectorTest, ASlotWithADefaultItemNeverOffersUnequip) {
   Tap(Icon("Flare"));
   Tap(Card()->equipButton.get());
   LongPress(VehicleSlotType::Skill1);
-  EXPECT_EQ(CardButtons(), "U");
+  EXPECT_EQ(CardButtons(), "FU");
 }
 
 // What the counter would not fit on this body the popup does not fit either; the card says why.

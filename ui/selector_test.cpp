@@ -15,6 +15,7 @@
 #include "engine/device/Haptics.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Instantiate.h"
+#include "engine/testing/AllocCounter.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -323,6 +324,36 @@ TEST_F(SelectorTest, TwoFingersHeldOnTwoSlotsOpenOnePopupAndTheScreenFollowsIt) 
   Settle();
   ASSERT_EQ(Popups().size(), 1u);
   EXPECT_EQ(shop->currentVehicleSlotType, Popup()->slotType) << "the screen shows the slot the popup fits";
+}
+
+// The long press counts in every frame a finger stays down, and the popup sits open over the screen for
+// as long as the player looks at it: neither may allocate once warm.
+TEST_F(SelectorTest, HeldAndOpenFramesAllocateNothing) {
+  Open();
+  TapTab(CustomVehicleCategoryType::Utility);
+  Vector2 at = Middle(Slot(VehicleSlotType::Skill2));
+  Input::InjectPointer(1, TouchPhase::Began, at);
+  StepSeconds(0.15f);  // the cue is up
+  uint64_t held = 0;
+  {
+    ::ih::testing::AllocationScope scope;
+    StepSeconds(0.3f);
+    held = scope.count();
+  }
+  ASSERT_TRUE(Press(VehicleSlotType::Skill2)->held());
+  StepSeconds(0.2f);
+  Input::InjectPointer(1, TouchPhase::Ended, at);
+  Step();
+  Settle();
+  ASSERT_EQ(Popups().size(), 1u);
+  uint64_t open = 0;
+  {
+    ::ih::testing::AllocationScope scope;
+    StepSeconds(1.f);
+    open = scope.count();
+  }
+  EXPECT_EQ(held, 0u);
+  EXPECT_EQ(open, 0u);
 }
 
 // ---- the card ----------------------------------------------------------------------------------------

@@ -26,6 +26,7 @@ IH_COMPONENT(VehicleItemSelectorInfo, Behaviour) {
   t.Field("propertyTemplate", &VehicleItemSelectorInfo::propertyTemplate);
   t.Field("propertySpacing", &VehicleItemSelectorInfo::propertySpacing);
   t.Field("notice", &VehicleItemSelectorInfo::notice);
+  t.Field("equippedMark", &VehicleItemSelectorInfo::equippedMark);
   t.Method("OnEquipClick", &VehicleItemSelectorInfo::OnEquipClick);
   t.Method("OnUnequipClick", &VehicleItemSelectorInfo::OnUnequipClick);
   t.Method("OnUpgradeClick", &VehicleItemSelectorInfo::OnUpgradeClick);
@@ -68,12 +69,14 @@ void VehicleItemSelectorInfo::Refresh() {
   ShowNotice({});
   VehicleItemSelectorCanvas* o = owner.get();
   VehicleItemDefinitionBase* def = defRef.get();
+  const bool inSlot = o && def && o->SavedItem() == def;
+  if (equippedMark) equippedMark->SetActive(inSlot);
   if (!o || !def) {
     Show(equipButton, false);
     Show(unequipButton, false);
     return;
   }
-  if (o->SavedItem() == def) {
+  if (inSlot) {
     Show(equipButton, false);
     Show(unequipButton, o->CanEmptySlot());
     return;

@@ -208,6 +208,8 @@ TEST_F(CatalogueTest, UpgradePriceIsSinglePrecisionRoundedHalfToEven) {
       {7, 0.5f, 0, 4},                                          // 3.5 goes up to the even 4
       {25, 0.1f, 0, 2},  // 2.5 in single precision; a double product would be just above and give 3
       {3, 1.f, 2, 9},
+      {2147483647, 3e38f, 0, 2147483647},  // an infinite product costs the most an int holds
+      {-2147483647, 3e38f, 0, -2147483647 - 1},
   };
   auto* gun = Item("MG_Small");
   for (const Case& c : cases) {

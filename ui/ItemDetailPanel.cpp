@@ -4,6 +4,7 @@
 
 #include "arcade/base/TransformExtensions.h"
 #include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/Button.h"
@@ -202,7 +203,7 @@ void ItemDetailPanel::OnBuyClick() {
   }
   CurrentGame::set_money(CurrentGame::money() - def->price);
   if (def->Owned() && def->consumable) {
-    def->set_OwnedCount(def->OwnedCount() + 1);
+    def->set_OwnedCount(Mathf::SaturatingAdd(def->OwnedCount(), 1));
     Log::Info(Str("shop: bought one more ", def->name(), " for ", def->price, ", ", def->OwnedCount(), " now"));
     if (CustomizeVehicle* screen = owner()) {
       screen->CheckAndReinit(def);

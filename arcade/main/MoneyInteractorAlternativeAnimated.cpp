@@ -28,6 +28,11 @@ void MoneyInteractorAlternativeAnimated::set_requiredMoney(int value) {
   MoneyInteractor::set_requiredMoney(value);
 }
 
+void MoneyInteractorAlternativeAnimated::Start() {
+  MoneyInteractor::Start();
+  if (!isPermanent && fillImage) fillImage->fillAmount = paidFraction(requiredMoney());
+}
+
 void MoneyInteractorAlternativeAnimated::Load() {
   MoneyInteractor::Load();
   if (fillImage) fillImage->fillAmount = paidFraction(requiredMoney());

@@ -14,6 +14,7 @@ class MoneyInteractorAlternativeAnimated : public MoneyInteractor {
   RoutineHandle shakeRoutine;
 
   void set_requiredMoney(int value) override;
+  void Start() override;
   void Load() override;
   Routine TickMoney() override;
 

@@ -7,7 +7,10 @@
 #include "arcade/base/BehaviourExtensions.h"
 #include "arcade/base/FieldsConfig.h"
 #include "arcade/base/testing/ArcadeTest.h"
+#include "arcade/main/CarryProductSequencer.h"
 #include "arcade/main/Constructor.h"
+#include "arcade/main/ConstructorProductInteractor.h"
+#include "arcade/main/ProductContainer.h"
 #include "arcade/main/MoneyInteractor.h"
 #include "arcade/main/MoneyInteractorAlternativeAnimated.h"
 #include "arcade/main/MoneyStackerGeneric.h"
@@ -79,6 +82,31 @@ TEST_F(MoneyContentTest, ThePadsShowWhatIsStillOwedOnTheirLabels) {
   EXPECT_GT(bar->fillAmount, 0.f);
 }
 
+TEST_F(MoneyContentTest, TheProductPadShowsAMoneyRowAndAnAppleRowAndTakesTheApplesCarried) {
+  CurrentGame::set_money(0);
+  auto* pad = OnSite("templates/arcade/money/ProductPad", "Orchard")->GetComponent<ConstructorProductInteractor>();
+  ASSERT_NE(pad, nullptr);
+  feet->gameObject().AddComponent<CarryProductSequencer>()->capactiy = 10;
+  auto* carried = feet->gameObject().AddComponent<ProductContainer>();
+  ProductDefinitionBase* apple = Resources::Load<ProductDefinitionBase>("Apple");
+  ASSERT_NE(apple, nullptr);
+  for (int i = 0; i < 2; ++i) carried->Pull(apple->Generate(nullptr), nullptr);
+  Step();
+  ASSERT_EQ(pad->uiContents->childCount(), 2);
+  auto row = [&](int i) { return pad->uiContents->GetChild(i)->GetComponent<ConstructorItemUI>(); };
+  EXPECT_EQ(row(0)->amountText->text(), "60");
+  EXPECT_EQ(row(0)->productImage->sprite.get(), pad->moneySprite.get());
+  EXPECT_EQ(row(1)->amountText->text(), "4");
+  EXPECT_EQ(row(1)->productImage->sprite.get(), apple->icon.get());
+
+  pad->OnTriggerEnter(*feet);
+  StepSeconds(1.f);
+  EXPECT_EQ(carried->productCount(), 0);
+  EXPECT_EQ(row(1)->amountText->text(), "2");
+  EXPECT_EQ(pad->requiredMoney(), 60) << "an empty purse";
+  EXPECT_FALSE(pad->isBuilt());
+}
+
 TEST_F(MoneyContentTest, ADesignerOverrideSetsAPadsPriceAsTheTownIsBuilt) {
   auto* config = GameObject::Create("FieldsConfig")->AddComponent<FieldsConfig>();
   FieldItemConfig price;
@@ -103,16 +131,16 @@ TEST_F(MoneyContentTest, BothPilesDrawWhatTheyHoldAndPayItOut) {
   auto* grid = Instantiate(*Load("templates/arcade/money/MoneyPileGeneric"), &town->transform())
                    ->GetComponent<MoneyStackerGeneric>();
   Step();
-  blocks->AddMoney(330);  // 66 bills: three layers of 20 and six more
-  grid->AddMoney(165);    // 33 bills: one layer in the block and 13 loose
+  blocks->AddMoney(330);  // 66 bills: five layers of 12 and six more
+  grid->AddMoney(165);    // 33 bills: two layers in the block and 9 loose
   StepSeconds(0.5f);
   EXPECT_EQ(blocks->totalShownMoney, 66);
   EXPECT_TRUE(blocks->moneyTiles[0]->activeSelf());
-  EXPECT_FLOAT_EQ(blocks->moneyTiles[0]->transform().localScale().y, 3.f);
+  EXPECT_FLOAT_EQ(blocks->moneyTiles[0]->transform().localScale().y, 5.f);
   EXPECT_TRUE(grid->moneyTile->activeSelf());
   int loose = 0;
   for (const Ref<GameObject>& slot : grid->moneyNodes) loose += slot->activeSelf() ? 1 : 0;
-  EXPECT_EQ(loose, 13);
+  EXPECT_EQ(loose, 9);
 
   grid->OnTriggerEnter(*feet);
   StepSeconds(2.f);

@@ -122,6 +122,25 @@ TEST_F(MoneyPadTest, APadTakesWhatThePurseHoldsAndAHalfPaidPadStaysHalfPaid) {
   EXPECT_FALSE(constructor->isBuilt());
 }
 
+TEST_F(MoneyPadTest, AReaderBeforeThePadsFirstFrameDoesNotKeyItUnderAnotherName) {
+  CurrentGame::set_money(1000);
+  auto* pad = MakePad<MoneyInteractor>(100);
+  auto* product = MakePad<ConstructorProductInteractor>(100);
+  GameObject* farm = GameObject::Create("Farm", siteObject->transform().parent());
+  farm->AddComponent<Constructor>();
+  product->transform().SetParent(&farm->transform(), false);
+  EXPECT_EQ(pad->requiredMoney(), 100);  // a reader the same frame the pad was made, before it loaded
+  EXPECT_EQ(product->requiredMoney(), 100);
+  EXPECT_EQ(pad->storageKey(), "Town_Bakery_interactor");
+  EXPECT_EQ(product->storageKey(), "Town_Farm_interactor");
+  Frames(1);
+  pad->OnTriggerEnter(*feet);
+  Frames(5);
+  pad->OnTriggerExit(*feet);
+  EXPECT_EQ(Prefs::GetInt("Town_Bakery_interactor_money"), pad->requiredMoney());
+  EXPECT_LT(pad->requiredMoney(), 100);
+}
+
 TEST_F(MoneyPadTest, ALongFramePaysEveryTickItHoldsAndKeepsTheRest) {
   CurrentGame::set_money(1000);
   auto* pad = MakePad<MoneyInteractor>(100);
@@ -210,6 +229,19 @@ TEST_F(MoneyPadTest, APaidOffPadBuildsTheSiteOnceAndASavedZeroBuildsItOnLoad) {
   EXPECT_EQ(CurrentGame::money(), 1000);
   Frames(1);
   EXPECT_FALSE(again);
+}
+
+TEST_F(MoneyPadTest, APadThatDoesNotLoadStillShowsItsPriceFromTheFirstFrame) {
+  auto* plain = MakePad<MoneyInteractor>(80, false);
+  auto* animated = MakePad<MoneyInteractorAlternativeAnimated>(80, false);
+  animated->gameObject().set_name("BarPad");  // keyed apart from the other
+  animated->fillImage = GameObject::Create("Fill", &animated->transform())->AddComponent<Image>();
+  Prefs::SetInt(animated->moneyKey(), 60);  // what an earlier visit left
+  Frames(1);
+  EXPECT_EQ(plain->moneyText->text(), "80");
+  EXPECT_EQ(animated->moneyText->text(), "60");
+  EXPECT_FLOAT_EQ(animated->fillImage->fillAmount, 0.25f);
+  EXPECT_EQ(plain->gameObject().name(), "Pad") << "only a permanent pad takes its constructor's name";
 }
 
 TEST_F(MoneyPadTest, ASiteThatIsNotAvailableIgnoresThePlayer) {

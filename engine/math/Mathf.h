@@ -58,9 +58,17 @@ inline int SaturatingAdd(int a, int b) {
   if (!__builtin_add_overflow(a, b, &sum)) return sum;
   return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
 }
-inline int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }  // halves to even
-inline int FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
-inline int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }
+// A whole float as an int: past the int range it stays at the nearest limit and NaN reads 0, since a
+// plain cast of those is undefined behaviour (a price times a designer's multiplier can be infinite).
+inline int SaturatingToInt(float whole) {
+  if (std::isnan(whole)) return 0;
+  if (whole >= 2147483648.f) return std::numeric_limits<int>::max();
+  if (whole <= -2147483648.f) return std::numeric_limits<int>::min();
+  return static_cast<int>(whole);
+}
+inline int RoundToInt(float v) { return SaturatingToInt(std::nearbyint(v)); }  // halves to even
+inline int FloorToInt(float v) { return SaturatingToInt(std::floor(v)); }
+inline int CeilToInt(float v) { return SaturatingToInt(std::ceil(v)); }
 }  // namespace Mathf
 
 }  // namespace ih

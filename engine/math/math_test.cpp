@@ -91,6 +91,28 @@ TEST(MathfTest, RoundToIntSendsHalvesToEven) {
   for (const Case& c : cases) EXPECT_EQ(Mathf::RoundToInt(c.v), c.expected) << c.v;
 }
 
+TEST(MathfTest, FloatToIntStaysAtTheIntLimitsAndReadsNanAsZero) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float v;
+    int round, floor, ceil;
+  };
+  const Case cases[] = {{3e9f, kMax, kMax, kMax},
+                        {-3e9f, kMin, kMin, kMin},
+                        {kInf, kMax, kMax, kMax},
+                        {-kInf, kMin, kMin, kMin},
+                        {std::numeric_limits<float>::quiet_NaN(), 0, 0, 0},
+                        {2147483520.f, 2147483520, 2147483520, 2147483520},  // the largest float below 2^31
+                        {-2147483648.f, kMin, kMin, kMin},
+                        {-1.5f, -2, -2, -1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mathf::RoundToInt(c.v), c.round) << c.v;
+    EXPECT_EQ(Mathf::FloorToInt(c.v), c.floor) << c.v;
+    EXPECT_EQ(Mathf::CeilToInt(c.v), c.ceil) << c.v;
+  }
+}
+
 TEST(MathfTest, SaturatingAddStopsAtTheIntLimits) {
   constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
   struct Case {

@@ -8,6 +8,7 @@
 #include "app/AutopilotFight.h"
 #include "app/AutopilotMenus.h"
 #include "app/AutopilotPickups.h"
+#include "app/AutopilotShop.h"
 #include "app/AutopilotSkills.h"
 #include "app/AutopilotTutorial.h"
 #include "arcade/main/Player.h"
@@ -70,6 +71,13 @@ std::string F(float v) {
 }  // namespace
 
 bool AutopilotPressable(RectTransform* rt) { return Pressable(rt); }
+
+Button* ButtonCalling(GameObject& root, const char* method) {
+  for (Button* b : root.GetComponentsInChildren<Button>())
+    for (const UIPersistentCall& call : b->onClick.persistentCalls())
+      if (call.method == method) return b;
+  return nullptr;
+}
 
 // ---- planner -----------------------------------------------------------------------------------------
 
@@ -258,6 +266,7 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
     return;
   }
   if (mode_ == Mode::Detour && modeFor_ > kDetourSeconds * static_cast<float>(streak_)) mode_ = Mode::Forward;
+
   const float wanted = mode_ == Mode::Detour ? detourHeading_ : goalHeading;
   const float turn = Mathf::DeltaAngle(yaw, wanted);
 
@@ -429,19 +438,20 @@ void Autopilot::OnEndOfFrame() {
   (void)world_;
 }
 
-Autopilot* InstallAutopilot(World& world) {
+Autopilot* InstallAutopilot(World& world, bool shop) {
   // Late in every phase, so it sees the frame as it ended.
   Autopilot* pilot = world.AddSystem(std::make_unique<Autopilot>(world), 10000);
   pilot->planner().Add(std::make_unique<ConsentGoal>());
   pilot->planner().Add(std::make_unique<WaypointGoal>());
   pilot->planner().Add(std::make_unique<MenuGoal>());
+  if (shop) pilot->planner().Add(std::make_unique<ShopGoal>());
   pilot->planner().Add(std::make_unique<UpgradeCardGoal>());
   pilot->planner().Add(std::make_unique<PickupGoal>());
   AddFightGoals(pilot->planner());
   pilot->planner().Add(std::make_unique<SkillGoal>());
   pilot->planner().Add(std::make_unique<TutorialGoal>());
   pilot->planner().Add(std::make_unique<ArcadeGoal>());
-  Log::Info("autopilot: on");
+  Log::Info(shop ? "autopilot: on" : "autopilot: on, without shopping");
   return pilot;
 }
 

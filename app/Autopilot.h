@@ -15,6 +15,8 @@
 
 namespace ih {
 
+class Button;
+class GameObject;
 class Joystick;
 class Player;
 class RectTransform;
@@ -165,7 +167,10 @@ class Autopilot : public WorldSystem {
 // Whether a thumb can press `rt`: on screen, big enough to hit, and not covered by something else.
 bool AutopilotPressable(RectTransform* rt);
 
-// Adds the autopilot to the world with this goals.
-Autopilot* InstallAutopilot(World& world);
+// The button below `root` wired in data to `method`: goals find buttons by what they do, not by name.
+Button* ButtonCalling(GameObject& root, const char* method);
+
+// Adds the autopilot to the world with every goal; without `shop` it never buys anything.
+Autopilot* InstallAutopilot(World& world, bool shop = true);
 
 }  // namespace ih

@@ -87,11 +87,12 @@ int PileTotal(Object* o) {
 
 // What the purse may spend on upgrades: build sites come first, so what payable pads still want is kept.
 int UpgradeBudget() {
+  // A pad that has only just appeared has not read what it is owed yet: its full price is kept.
   int reserved = 0;
   for (MoneyInteractor* pad : FindObjectsOfType<MoneyInteractor>())
-    if (Ready(*pad) && Payable(pad->constructor()) && !pad->isBuilt()) reserved += pad->requiredMoney();
+    if (Payable(pad->constructor()) && !pad->isBuilt()) reserved += Ready(*pad) ? pad->requiredMoney() : pad->moneyAmount;
   for (ConstructorProductInteractor* pad : FindObjectsOfType<ConstructorProductInteractor>())
-    if (Ready(*pad) && Payable(pad->constructor())) reserved += pad->requiredMoney();
+    if (Payable(pad->constructor())) reserved += Ready(*pad) ? pad->requiredMoney() : pad->moneyAmount;
   return CurrentGame::money() - reserved;
 }
 
@@ -125,10 +126,11 @@ void ArcadeGoal::Start(Task task, Object* what, Vector3 spot, std::string label)
   task_ = task;
   what_ = what;
   spot_ = spot;
-  label_ = std::move(label);
   lastProgress_ = clock_;
   lastMark_ = std::numeric_limits<int>::min();
-  Log::Info(Str("autopilot: ", label_));
+  // Once per change of mind: the same shelf topped up again is not news.
+  if (label != label_) Log::Info(Str("autopilot: ", label));
+  label_ = std::move(label);
 }
 
 ProductAllocaterBase* ArcadeGoal::ShelfFor(const ProductDefinitionBase* product, Vector3 from) const {
@@ -300,10 +302,13 @@ bool ArcadeGoal::PlanUpgradeTap(AutopilotIntent& intent) {
   if (std::fabs(popup->insideRect->anchoredPosition().y) > 1.f) return false;  // still sliding in
   const int budget = UpgradeBudget();
   for (const Ref<UpgradesPopupItem>& row : popup->items) {
-    if (!row || !row->upgradeItem || !row->buyButton) continue;
+    if (!row || !row->upgradeItem) continue;
     const UpgradeItemInfo* info = row->upgradeItem->info();
-    if (!info || info->price > budget || !row->buyButton->IsInteractable()) continue;
-    auto* rect = dynamic_cast<RectTransform*>(&row->buyButton->transform());
+    if (!info || info->price > budget) continue;
+    // A free level has a button of its own; the others are bought with the orange one.
+    Button* button = info->price == 0 ? ButtonCalling(row->gameObject(), "onFreeButtonClick") : row->buyButton.get();
+    if (!button || !button->IsInteractable()) continue;
+    auto* rect = dynamic_cast<RectTransform*>(&button->transform());
     if (!rect || !rect->gameObject().activeInHierarchy()) continue;
     intent.kind = AutopilotIntent::Kind::Tap;
     intent.button = rect;

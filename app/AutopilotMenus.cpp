@@ -34,14 +34,6 @@ bool Pressable(RectTransform* rt) {
   return !hits.empty() && hits.front().gameObject && hits.front().gameObject->transform().IsChildOf(rt);
 }
 
-// The button below `root` wired in data to `method`: buttons are found by what they do, not by name.
-Button* ButtonCalling(GameObject& root, const char* method) {
-  for (Button* b : root.GetComponentsInChildren<Button>())
-    for (const UIPersistentCall& call : b->onClick.persistentCalls())
-      if (call.method == method) return b;
-  return nullptr;
-}
-
 bool TapIfPressable(Component* c, AutopilotIntent& intent, std::string label) {
   RectTransform* rt = RectOf(c);
   if (!Pressable(rt)) return false;

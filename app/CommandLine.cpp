@@ -14,6 +14,7 @@ const char* CommandLine::Usage() {
          "                       plain name of a scene in the scenes folder, like Level\n"
          "  --headless           no window, even when a display exists\n"
          "  --autoplay           let the autopilot play, through the on-screen controls\n"
+         "  --autoplay-no-shop   the autopilot plays on without buying anything between levels\n"
          "  --seconds N          run for N seconds of game clock (frames of 1/60 s), then quit;\n"
          "                       0 <= N <= 1000000\n"
          "  --speed N|unlimited  frames per wall-clock second, 0.1 <= N <= 100000 (default: real time\n"
@@ -75,6 +76,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       c.headless = true;
     } else if (a == "--autoplay") {
       c.autoplay = true;
+    } else if (a == "--autoplay-no-shop") {
+      c.autoplay = true;
+      c.autoplayShop = false;
     } else if (a == "--validate-assets") {
       c.validateAssets = true;
     } else if (a == "--scene") {

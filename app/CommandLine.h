@@ -11,6 +11,7 @@ struct CommandLine {
   std::string scene;          // replaces the main menu as the scene after boot
   bool headless = false;      // forced; a run without a display is headless anyway
   bool autoplay = false;
+  bool autoplayShop = true;   // the autopilot spends its gold in the shop between levels
   std::optional<double> seconds;  // run clock (frames × 1/60 s), then quit
   double speed = 0;           // frames per wall second; 0 = as fast as possible
   bool speedGiven = false;

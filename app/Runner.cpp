@@ -131,7 +131,7 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
     if (stop) return Interrupted(0);
     if (!good) return kExitBadData;
     world.AddSceneLoadedListener([](const std::string& name) { Log::Info(Str("scene: ", name)); });
-    if (cl.autoplay) InstallAutopilot(world);
+    if (cl.autoplay) InstallAutopilot(world, cl.autoplayShop);
     if (!cl.scene.empty()) {
       if (!AssetStore::Current().IsScene("scenes/" + cl.scene)) {
         Log::Error(Str("no scene named '", cl.scene, "' in ", (Resources::Root() / "scenes").generic_string()));

@@ -33,6 +33,7 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_EQ(c->screenshot, "a.png");
   EXPECT_EQ(c->windowWidth, 2400);
   EXPECT_EQ(c->windowHeight, 1080);
+  EXPECT_TRUE(c->autoplayShop);
 
   struct Bad {
     std::vector<std::string> args;
@@ -72,6 +73,10 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   auto u = ParseCommandLine({"--speed", "unlimited"}, err);
   ASSERT_TRUE(u);
   EXPECT_EQ(u->speed, 0);
+  auto n = ParseCommandLine({"--autoplay-no-shop"}, err);
+  ASSERT_TRUE(n);
+  EXPECT_TRUE(n->autoplay);
+  EXPECT_FALSE(n->autoplayShop);
   // The ends of the ranges are in them.
   auto edges = ParseCommandLine({"--seconds", "0", "--speed", "0.1", "--seed", "18446744073709551615"}, err);
   ASSERT_TRUE(edges) << err;
@@ -259,6 +264,33 @@ TEST(Executable, HeadlessRunBootsIntoTheMainMenuAndQuitsAfterItsSeconds) {
   EXPECT_NE(r.out.find("scene: Boot"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("scene: MainMenu"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("quit after 120 frames"), std::string::npos) << r.out;
+}
+
+// The town's must-show, with the executable itself: ten minutes from a fresh data directory build at least
+// two sites, and the next run starts with them built and the purse, stocks and piles as they were left.
+TEST(Executable, TenMinutesOfTheTownBuildSitesThatTheNextRunStartsWith) {
+  const std::string dir = TempDataDir("town");
+  RunResult first = Exec("--headless --autoplay --scene Arcade --seconds 600 --seed 5 --data-dir " + dir);
+  ASSERT_EQ(first.code, 0) << first.out;
+  int built = 0;
+  for (const char* site : {"Orchard", "Bakery", "Market"}) {
+    const std::string key = std::string("Town_") + site + "_interactor";
+    if (first.out.find("Pad " + key + ": built (" + key + "_money = 0)") == std::string::npos) continue;
+    ++built;
+    RunResult stored = Exec("sqlite3 " + dir + "/prefs.sqlite3 \"select value from prefs where key='" + key + "_money'\"", false);
+    EXPECT_EQ(stored.out, "0\n") << key;
+  }
+  EXPECT_GE(built, 2) << first.out;
+
+  auto line = [](const std::string& out, const std::string& prefix) {
+    size_t at = out.rfind(prefix);
+    return at == std::string::npos ? std::string() : out.substr(at + prefix.size(), out.find('\n', at) - at - prefix.size());
+  };
+  const std::string left = line(first.out, "town at quit: ");
+  ASSERT_FALSE(left.empty()) << first.out;
+  RunResult second = Exec("--headless --autoplay --scene Arcade --seconds 2 --seed 6 --data-dir " + dir);
+  ASSERT_EQ(second.code, 0) << second.out;
+  EXPECT_EQ(line(second.out, "town at start: "), left);
 }
 
 // A seed and the fixed frame replay a run exactly, whatever the SDK threads and the machine's load do:

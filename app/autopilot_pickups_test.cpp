@@ -157,7 +157,8 @@ TEST(PickupsRun, AHeadlessLevelCollectsPickUpsLevelsUpAndSavesTheGold) {
   ASSERT_TRUE(Prefs::Open(data.string()));
   const int startMoney = CurrentGame::money();
   Prefs::Close();
-  RunResult r = Exec("--headless --autoplay --scene Level --seconds 120 --seed 1 --data-dir " + data.string());
+  // Without shopping: the menu between two levels would spend what the level paid.
+  RunResult r = Exec("--headless --autoplay-no-shop --scene Level --seconds 120 --seed 1 --data-dir " + data.string());
   ASSERT_EQ(r.code, 0) << r.out;
   const std::regex pickups(R"(^pick-ups: (\d+) gold, (\d+) experience)");
   int scenes = 0, gold = 0, xp = 0, levelUps = 0, taken = 0;

@@ -1,6 +1,6 @@
-// The idle-arcade town: one frame of the shipped "Arcade" scene with 30 figures walking on its navigation
-// mesh, each carrying a settled stack of 10 products (300 in all), read against the same number of bare
-// Detour crowd agents walking the same mesh, stepped directly. Heap allocations are counted over the
+// The idle-arcade town: one frame of the shipped "Arcade" scene with 30 of its workers walking on its
+// navigation mesh, each carrying a settled stack of 10 products (300 in all), read against the same number
+// of bare Detour crowd agents walking the same mesh, stepped directly. Heap allocations are counted over the
 // measured frames: a warm town frame makes none.
 #include <benchmark/benchmark.h>
 
@@ -9,10 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "arcade/base/ActorBase.h"
+#include "arcade/base/ActorRequesterBase.h"
 #include "arcade/base/ProductDefinitionBase.h"
 #include "arcade/main/CarryProductSequencer.h"
 #include "arcade/main/ProductContainer.h"
+#include "bench/FreshInstall.h"
 #include "bench/LevelFrames.h"
 #include "bench/RawCrowd.h"
 #include "engine/assets/Resources.h"
@@ -47,28 +48,23 @@ Vector3 BeatPoint(int walker, int leg) {
 class TownScene {
  public:
   explicit TownScene(int actors) {
-    Log::SetConsole(false);
-    const auto dir = std::filesystem::temp_directory_path() / "ironhold-arcade-bench";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    DataDir::Set(dir.string());
-    Prefs::Open(dir.string());
-    Resources::SetRoot(Resources::FindDefaultRoot());
-    Random::InitState(5);
+    bench::FreshInstall("arcade", 5);
     world_ = std::make_unique<World>();
     if (!world_->LoadSceneNow("Arcade")) return;
-    auto* figure = Resources::Load<GameObject>("templates/arcade/PlayerFigure");
+    // The customers' door stays shut: an arrival makes a figure and a sale makes bills, and the frames
+    // measured here are the steady ones in between.
+    world_->Tick(kFrame);
+    for (ActorRequesterBase* door : FindObjectsOfType<ActorRequesterBase>()) door->gameObject().SetActive(false);
+    auto* figure = Resources::Load<GameObject>("templates/arcade/actors/Worker");
     auto* apple = Resources::Load<ProductDefinitionBase>("Apple");
     if (!figure || !apple) return;
     for (int i = 0; i < actors; ++i) {
       GameObject* go = Instantiate(*figure, BeatPoint(i, 0), Quaternion::identity());
-      go->set_name("Walker");
-      auto* agent = go->AddComponent<NavMeshAgent>();
-      agent->speed = 3.5f;
-      go->AddComponent<CarryProductSequencer>()->capactiy = kStack;
-      go->GetComponent<CarryProductSequencer>()->offset = {0, 0.95f, 0.55f};
-      auto* stack = go->AddComponent<ProductContainer>();
-      go->AddComponent<ActorBase>();
+      auto* agent = go->GetComponent<NavMeshAgent>();
+      auto* layout = go->GetComponent<CarryProductSequencer>();
+      auto* stack = go->GetComponent<ProductContainer>();
+      if (!agent || !layout || !stack) return;
+      layout->capactiy = kStack;  // the bench's workers carry as much as upgraded ones
       for (int k = 0; k < kStack; ++k) stack->Pull(apple->Generate(nullptr), nullptr);
       walkers_.push_back({agent, 1});
       starts_.push_back(BeatPoint(i, 0));

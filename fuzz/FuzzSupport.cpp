@@ -1,7 +1,9 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -52,6 +54,19 @@ void Mirror(const fs::path& from, const fs::path& to) {
   }
 }
 
+// A crash or a sanitizer report ends a run without exit handlers; what such runs left is cleared here.
+void RemoveStaleScratch(const fs::path& base, const std::string& prefix) {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(base, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    std::string pid = name.substr(prefix.size());
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) continue;  // still running
+    fs::remove_all(e.path(), ec);
+  }
+}
+
 void RemoveScratch() {
   State& s = S();
   // The store's file goes with the folder; close it first so nothing writes after.
@@ -68,7 +83,9 @@ void Start(std::string_view targetName) {
   const char* log = std::getenv("IH_FUZZ_LOG");
   Log::SetConsole(log && std::string_view(log) == "1");
 
-  s.scratch = ScratchBase() / ("ironhold-" + std::string(targetName) + "-" + std::to_string(getpid()));
+  const std::string prefix = "ironhold-fuzz-" + std::string(targetName) + "-";
+  RemoveStaleScratch(ScratchBase(), prefix);
+  s.scratch = ScratchBase() / (prefix + std::to_string(getpid()));
   std::error_code ec;
   fs::remove_all(s.scratch, ec);
   s.assets = s.scratch / "assets";

@@ -18,6 +18,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Instantiate.h"
 #include "engine/render/Camera.h"
+#include "engine/testing/AllocCounter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -496,13 +497,6 @@ class ShippedShopTest : public ShopTest {
     ShopTest::SetUp();
     Resources::SetRoot(std::filesystem::path(IH_SOURCE_DIR) / "assets");
   }
-  Button* ButtonCalling(const char* method) {
-    for (Button* b : FindObjectsOfType<Button>())
-      for (const UIPersistentCall& call : b->onClick.persistentCalls())
-        if (call.method == method) return b;
-    ADD_FAILURE() << "no button calls " << method;
-    return nullptr;
-  }
 };
 
 TEST_F(ShippedShopTest, TheMenuOpensTheShopWithEveryBodyAndSlotAndLeavingItKeepsAnOwnedBody) {
@@ -549,6 +543,44 @@ TEST_F(ShippedShopTest, TheMenuOpensTheShopWithEveryBodyAndSlotAndLeavingItKeeps
   EXPECT_EQ(CurrentGame::money(), 2100 - 250);
   EXPECT_EQ(Prefs::GetInt("Buggy MG_Small_UpgradeCount", 0), 1);
   for (const LogEntry& e : log_->entries()) EXPECT_NE(e.level, LogLevel::Error) << e.message;
+}
+
+// Every frame in the shop runs the screen, the body turning on its stand, its physics and the camera rig:
+// once warm, none of it allocates.
+TEST_F(ShippedShopTest, WarmFramesWithTheShopOpenAllocateNothing) {
+  CurrentGame::set_money(5000);
+  ASSERT_TRUE(world_->LoadSceneNow("MainMenu"));
+  Settle();
+  shop = MainMenu::Instance->customizeVehicle.get();
+  panel = shop->itemDetailPanel.get();
+  Tap(ButtonCalling("OnEquipmentClick"));
+  TapTab(CustomVehicleCategoryType::Equipment);
+  ASSERT_EQ(Shown(), "Machine gun");
+  ASSERT_GT(shop->idleTurnSpeed, 0.f);
+  StepSeconds(CustomizeVehicle::kIdleTurnDelay + 1.f);  // turning by itself by now
+  Transform& body = shop->selectedVehicle->transform();
+  const float before = body.eulerAngles().y;
+  {
+    testing::AllocationScope scope;
+    StepSeconds(2.f);
+    EXPECT_EQ(scope.count(), 0u) << "left alone";
+  }
+  EXPECT_GT(std::fabs(Mathf::DeltaAngle(before, body.eulerAngles().y)), 10.f) << "it did turn";
+  // A finger dragging the body round, one move a frame, out over the counter and back. The first pass
+  // warms up: the first hit on an object nothing has referred to yet makes its reference block, once.
+  Vector2 at{960.f, 540.f};
+  auto sweep = [&] {
+    for (int i = 0; i < 240; ++i) {
+      float x = static_cast<float>(i < 120 ? i : 240 - i) * 5.f;
+      Input::InjectPointer(1, TouchPhase::Moved, at + Vector2{x, 0.f});
+      Step();
+    }
+  };
+  Input::InjectPointer(1, TouchPhase::Began, at);
+  sweep();
+  testing::AllocationScope scope;
+  sweep();
+  EXPECT_EQ(scope.count(), 0u) << "dragged";
 }
 
 }  // namespace

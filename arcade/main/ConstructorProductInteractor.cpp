@@ -64,6 +64,14 @@ int ConstructorProductInteractor::requiredMoney() { return Prefs::GetInt(moneyKe
 
 void ConstructorProductInteractor::set_requiredMoney(int value) { Prefs::SetInt(moneyKey(), value); }
 
+std::string ConstructorProductInteractor::storageKey() {
+  if (isPermanent && !renamed_) {
+    renamed_ = true;
+    PadPayment::RenameAfterConstructor(gameObject(), constructor());
+  }
+  return StorableBehaviour::storageKey();
+}
+
 void ConstructorProductInteractor::Start() {
   StorableBehaviour::Start();
   // A pad that does not load still shows its cost rows from the first frame.
@@ -71,7 +79,6 @@ void ConstructorProductInteractor::Start() {
 }
 
 void ConstructorProductInteractor::Load() {
-  PadPayment::RenameAfterConstructor(gameObject(), constructor());
   std::string text;
   if (Prefs::TryGetString(storageKey(), text)) {
     // Only the amounts are read back, by position; whatever the definitions were saved as is not needed.

@@ -61,6 +61,10 @@ class ConstructorProductInteractor : public StorableBehaviour {
   void OnTriggerExit(Collider& other) override;
   virtual Routine Tick(GameObject* interactor);
 
+  // A permanent pad is keyed by its constructor ("<site>_interactor"): it takes that name at the first read
+  // of its key, whoever reads it first, so no early reader can fix the key under the template's name.
+  std::string storageKey() override;
+
   void Start() override;
   void Load() override;
   void Save() override;
@@ -83,6 +87,7 @@ class ConstructorProductInteractor : public StorableBehaviour {
   int unitsThisVisit_ = 0;
   bool built_ = false;
   std::string moneyKey_;
+  bool renamed_ = false;
 };
 
 }  // namespace ih

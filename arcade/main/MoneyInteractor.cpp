@@ -36,6 +36,14 @@ void MoneyInteractor::set_requiredMoney(int value) {
   if (value <= 0) Build(true);
 }
 
+std::string MoneyInteractor::storageKey() {
+  if (isPermanent && !renamed_) {
+    renamed_ = true;
+    PadPayment::RenameAfterConstructor(gameObject(), constructor());
+  }
+  return StorableBehaviour::storageKey();
+}
+
 void MoneyInteractor::Start() {
   StorableBehaviour::Start();
   // A pad that does not load still shows its price from the first frame.
@@ -43,7 +51,6 @@ void MoneyInteractor::Start() {
 }
 
 void MoneyInteractor::Load() {
-  PadPayment::RenameAfterConstructor(gameObject(), constructor());
   const int required = requiredMoney();
   if (moneyText) moneyText->set_text(std::to_string(std::max(required, 0)));
   if (required <= 0) Build(false);

@@ -35,6 +35,10 @@ class MoneyInteractor : public StorableBehaviour {
   void OnTriggerExit(Collider& other) override;
   virtual Routine TickMoney();
 
+  // A permanent pad is keyed by its constructor ("<site>_interactor"): it takes that name at the first read
+  // of its key, whoever reads it first, so no early reader can fix the key under the template's name.
+  std::string storageKey() override;
+
   void Start() override;
   void Load() override;
   void OnDisable() override;
@@ -56,6 +60,7 @@ class MoneyInteractor : public StorableBehaviour {
   int paidThisVisit_ = 0;
   bool built_ = false;
   std::string moneyKey_;
+  bool renamed_ = false;
 };
 
 }  // namespace ih

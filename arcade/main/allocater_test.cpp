@@ -81,6 +81,7 @@ class AllocaterTest : public ArcadeTest {
 
 TEST_F(AllocaterTest, AShelfTakesOneItemPerPassUntilFullThenWithdrawsItsRequest) {
   ProductAllocater* shelf = Place("Shelf", {{Apple()}, 2, true, false});
+  Step();  // the manager starts with empty pools
   workers_->demandJobsPool = {shelf->GetComponent<ActorDemandJob>()};
   ProductContainer* player = Carrier("Player", 5, {Apple(), Apple(), Apple()});
 

@@ -122,6 +122,25 @@ TEST_F(MoneyPadTest, APadTakesWhatThePurseHoldsAndAHalfPaidPadStaysHalfPaid) {
   EXPECT_FALSE(constructor->isBuilt());
 }
 
+TEST_F(MoneyPadTest, AReaderBeforeThePadsFirstFrameDoesNotKeyItUnderAnotherName) {
+  CurrentGame::set_money(1000);
+  auto* pad = MakePad<MoneyInteractor>(100);
+  auto* product = MakePad<ConstructorProductInteractor>(100);
+  GameObject* farm = GameObject::Create("Farm", siteObject->transform().parent());
+  farm->AddComponent<Constructor>();
+  product->transform().SetParent(&farm->transform(), false);
+  EXPECT_EQ(pad->requiredMoney(), 100);  // a reader the same frame the pad was made, before it loaded
+  EXPECT_EQ(product->requiredMoney(), 100);
+  EXPECT_EQ(pad->storageKey(), "Town_Bakery_interactor");
+  EXPECT_EQ(product->storageKey(), "Town_Farm_interactor");
+  Frames(1);
+  pad->OnTriggerEnter(*feet);
+  Frames(5);
+  pad->OnTriggerExit(*feet);
+  EXPECT_EQ(Prefs::GetInt("Town_Bakery_interactor_money"), pad->requiredMoney());
+  EXPECT_LT(pad->requiredMoney(), 100);
+}
+
 TEST_F(MoneyPadTest, ALongFramePaysEveryTickItHoldsAndKeepsTheRest) {
   CurrentGame::set_money(1000);
   auto* pad = MakePad<MoneyInteractor>(100);

@@ -70,7 +70,7 @@ bool ParseJsonText(std::string_view text, Json& out, std::string& error, bool co
   if (!CheckLimits(text, error, comments)) return false;
   try {
     out = Json::parse(text.begin(), text.end(), nullptr, true, comments);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a syntax error, or a number too large for a double
     error = std::string("not valid JSON: ") + e.what();
     return false;
   }

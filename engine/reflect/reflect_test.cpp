@@ -166,6 +166,7 @@ TEST(Records, BadTextLeavesTheRecordUntouchedAndSaysWhy) {
   };
   Case cases[] = {
       {"{not json", "not valid JSON"},
+      {R"({"slots":[{"slotType":1e400}]})", "not valid JSON: [json.exception.out_of_range.406] number overflow"},
       {R"({"slots":5})", "/slots: expected a list"},
       {R"({"slots":[{"slotType":"Roof"}]})", "/slots/0/slotType: 'Roof' is not a Slot"},
       {R"({"slots":[{"itemName":3}]})", "/slots/0/itemName: expected a string"},

@@ -31,8 +31,9 @@ IH_ASSET(VehicleItemDefinitionBase, AssetRecord) {
   t.Field("itemTemplate", &VehicleItemDefinitionBase::itemTemplate);
   t.Field("free", &VehicleItemDefinitionBase::free);
   t.Field("upgradeCount", &VehicleItemDefinitionBase::upgradeCount);
-  t.Field("price", &VehicleItemDefinitionBase::price);
-  t.Field("upgradePriceMultiplier", &VehicleItemDefinitionBase::upgradePriceMultiplier);
+  // Both are charged to the purse (an upgrade costs multiplier x price x level): below 0 they would pay.
+  t.Field("price", &VehicleItemDefinitionBase::price).NotNegative();
+  t.Field("upgradePriceMultiplier", &VehicleItemDefinitionBase::upgradePriceMultiplier).NotNegative();
   t.Field("consumable", &VehicleItemDefinitionBase::consumable);
   t.Field("unlockAtLevel", &VehicleItemDefinitionBase::unlockAtLevel);
   t.Field("propertyDefinitions", &VehicleItemDefinitionBase::propertyDefinitions);

@@ -273,8 +273,8 @@ Json& AppendListItem(Json& list) {
 
 void FieldInfo::Read(const Json& j, void* self, ReadContext& ctx) const {
   ops->read(j, address(self), ctx);
-  if (notNegative && j.is_number() && j.get<double>() < 0)
-    ctx.Fail("must not be negative, found " + j.dump());
+  if (j.is_number() && j.get<double>() < minimum)
+    ctx.Fail(minimum == 0 ? "must not be negative, found " + j.dump() : Str("must be at least ", minimum, ", found ", j.dump()));
 }
 
 namespace detail {

@@ -70,9 +70,9 @@ struct FieldInfo {
   // The class copies what this field names while it wakes up (Awake, OnEnable, Start): a template that
   // names itself here would copy itself without end, which the asset check reports.
   bool copiedOnWake = false;
-  // A number that data may not make negative (a price, a cost): the shop charges it, and below 0 it
-  // would pay the player instead. A file that does is refused, naming the file and the field.
-  bool notNegative = false;
+  // The least a number field may be in data (a price or a cost: charged to the purse, below 0 it would
+  // pay the player instead). A file below it is refused, naming the file and the field. NaN: no floor.
+  double minimum = std::numeric_limits<double>::quiet_NaN();
   template <typename T>
   T& As(void* self) const {
     return *static_cast<T*>(address(self));
@@ -482,14 +482,16 @@ class TypeBuilder {
     t_.methods.push_back(std::move(mi));
     return *this;
   }
-  // Marks the number field registered last as one data may not make negative (prices, costs).
-  TypeBuilder& NotNegative() {
+  // Gives the number field registered last the least value data may give it.
+  TypeBuilder& Minimum(double least) {
     FieldInfo& f = t_.fields.back();
     if (f.ops->kind != ValueKind::Int && f.ops->kind != ValueKind::Float)
-      throw std::logic_error(t_.name + "." + f.name + ": only a number can be marked not negative");
-    f.notNegative = true;
+      throw std::logic_error(t_.name + "." + f.name + ": only a number can have a minimum");
+    f.minimum = least;
     return *this;
   }
+  // Prices and costs: data may not make them negative.
+  TypeBuilder& NotNegative() { return Minimum(0); }
   // Marks the field registered last as one whose template the class copies when it wakes up.
   TypeBuilder& CopiedOnWake() {
     t_.fields.back().copiedOnWake = true;

@@ -93,6 +93,12 @@ void VehicleItemDefinitionBase::set_OwendUpgradeCount(int value) {
   Prefs::SetInt(SaveKey(kUpgradeCountSuffix), value);
 }
 
+const VehicleSlotsDefinition* VehicleBodyDefinition::FindSlot(VehicleSlotType _slotType) const {
+  for (const VehicleSlotsDefinition& s : slots)
+    if (s.slotType == _slotType) return &s;
+  return nullptr;
+}
+
 bool VehicleItemDefinitionBase::IsLocked() const { return CurrentGame::unlockedLevel() < unlockAtLevel; }
 
 bool VehicleItemDefinitionBase::CanUpgrade() const { return Owned() && OwendUpgradeCount() < upgradeCount - 1; }

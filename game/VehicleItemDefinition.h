@@ -72,6 +72,10 @@ struct VehicleSlotsDefinition {
 class VehicleBodyDefinition : public VehicleItemDefinitionBase {
  public:
   std::vector<VehicleSlotsDefinition> slots;
+
+  // The definition of `_slotType`, or null when the body has no such slot. Should the data list a slot
+  // twice, the first counts: a loadout's entries are resolved against it.
+  const VehicleSlotsDefinition* FindSlot(VehicleSlotType _slotType) const;
 };
 
 class VehicleWheelDefinition : public VehicleItemDefinitionBase {};

@@ -158,14 +158,7 @@ void ItemDetailPanel::Redraw(VehicleItemDefinitionBase* _defRef, bool _keepPrope
   } else if (def->Owned()) {
     const bool body = IsBody(def);
     if (screen) screen->ReloadSelectedVehicle();
-    const VehicleSlotData* entry = nullptr;
-    if (vehicle)
-      for (const VehicleSlotData& s : vehicle->vehicleData.slots)
-        if (s.slotType == slot) {
-          entry = &s;
-          break;
-        }
-    if (entry && entry->Item() == def) {
+    if (vehicle && vehicle->vehicleData.ItemIn(slot) == def) {
       const VehicleSlotsDefinition* slotDef = screen ? screen->SlotDefinition(slot) : nullptr;
       Show(unequipButton, !body && (!slotDef || !slotDef->defaultItem));
     } else {

@@ -129,9 +129,7 @@ void VehicleItemSelectorCanvas::SetSelectorInfo(VehicleItemDefinitionBase* _item
 
 void VehicleItemSelectorCanvas::RefreshItems() {
   const VehicleData& loadout = SavedLoadout();
-  VehicleItemDefinitionBase* saved = nullptr;
-  for (const VehicleSlotData& s : loadout.slots)
-    if (s.slotType == slotType) saved = s.Item();
+  VehicleItemDefinitionBase* saved = loadout.ItemIn(slotType);
   VehicleItemDefinitionBase* shown = selectorInfo ? selectorInfo->defRef.get() : nullptr;
   for (const Ref<VehicleItemSelectorItem>& icon : items_) {
     if (!icon) continue;
@@ -163,10 +161,7 @@ void VehicleItemSelectorCanvas::Finish() {
 }
 
 const VehicleSlotsDefinition* VehicleItemSelectorCanvas::slotsDefinition() const {
-  if (!body_) return nullptr;
-  for (const VehicleSlotsDefinition& s : body_->slots)
-    if (s.slotType == slotType) return &s;
-  return nullptr;
+  return body_ ? body_->FindSlot(slotType) : nullptr;
 }
 
 Vehicle* VehicleItemSelectorCanvas::vehicle() const {
@@ -181,11 +176,7 @@ const VehicleData& VehicleItemSelectorCanvas::SavedLoadout() const {
   return customizeVehicle->savedLoadout();
 }
 
-VehicleItemDefinitionBase* VehicleItemSelectorCanvas::SavedItem() const {
-  for (const VehicleSlotData& s : SavedLoadout().slots)
-    if (s.slotType == slotType) return s.Item();
-  return nullptr;
-}
+VehicleItemDefinitionBase* VehicleItemSelectorCanvas::SavedItem() const { return SavedLoadout().ItemIn(slotType); }
 
 VehicleItemSelectorCanvas::Availability VehicleItemSelectorCanvas::AvailabilityOf(
     const VehicleItemDefinitionBase* _item) const {

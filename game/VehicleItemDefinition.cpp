@@ -52,8 +52,12 @@ IH_ASSET(VehicleWeaponDefinition, VehicleItemDefinitionBase) {}
 IH_ASSET(VehicleSkillDefiniton, VehicleItemDefinitionBase) {}
 IH_ASSET(VehicleAddonDefinition, VehicleItemDefinitionBase) {}
 
-GameObject* VehicleItemDefinitionBase::Generate(Transform* parent) {
+void VehicleItemDefinitionBase::BindProperties() {
   for (VehicleItemPropertyDefinition& p : propertyDefinitions) p.Init(this);
+}
+
+GameObject* VehicleItemDefinitionBase::Generate(Transform* parent) {
+  BindProperties();
   if (!itemTemplate) {
     Log::Error(Str(assetPath(), ": itemTemplate is not set, nothing to generate"));
     return nullptr;

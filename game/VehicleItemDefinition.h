@@ -36,6 +36,8 @@ class VehicleItemDefinitionBase : public AssetRecord {
   // Binds the properties to this record, then instantiates the template under `parent` with its own
   // local placement (the scene root without a parent). Null, with an error, when there is no template.
   virtual GameObject* Generate(Transform* parent);
+  // Binds every property to this record, so that each reads its value at the saved upgrade level.
+  void BindProperties();
 
   // Saved values, each read within its sane range (a stored value outside it is corrected with a
   // warning naming the key): units -1 (never bought) and up, upgrade level 0..upgradeCount - 1.

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -138,9 +137,7 @@ float Alpha(Component* c) {
 
 VehicleData SavedLoadout(const Vehicle& car) {
   VehicleData data;
-  if (!car.definition) return data;
-  if (!Prefs::GetRecord(car.gameObject().name() + Vehicle::kVehicleDataSuffix, data)) return data;
-  for (VehicleSlotData& s : data.slots) s.SetItemFromVehicle(car.definition.get());
+  if (car.definition) car.ReadSavedVehicleData(data);
   return data;
 }
 

@@ -78,10 +78,11 @@ bool VehicleItemDefinitionBase::OwnedOn(std::string_view _bodyName) const {
 }
 
 int VehicleItemDefinitionBase::OwendUpgradeCountOn(std::string_view _bodyName) const {
-  return Prefs::GetInt(SaveKeyOn(_bodyName, kUpgradeCountSuffix), 0);
+  // The top level is upgradeCount - 1; anything above it would push values past upgradeMax.
+  return PrefsRange::GetInt(SaveKeyOn(_bodyName, kUpgradeCountSuffix), 0, 0, std::max(upgradeCount - 1, 0));
 }
 
-bool VehicleItemDefinitionBase::Owned() const { return Prefs::GetInt(SaveKey(kOwnedSuffix), free ? 1 : 0) == 1; }
+bool VehicleItemDefinitionBase::Owned() const { return OwnedOn(CurrentGame::selectedVehicleName()); }
 void VehicleItemDefinitionBase::set_Owned(bool value) { Prefs::SetInt(SaveKey(kOwnedSuffix), value ? 1 : 0); }
 
 int VehicleItemDefinitionBase::OwnedCount() const {
@@ -90,8 +91,7 @@ int VehicleItemDefinitionBase::OwnedCount() const {
 void VehicleItemDefinitionBase::set_OwnedCount(int value) { Prefs::SetInt(SaveKey(kOwnedCountSuffix), value); }
 
 int VehicleItemDefinitionBase::OwendUpgradeCount() const {
-  // The top level is upgradeCount - 1; anything above it would push values past upgradeMax.
-  return PrefsRange::GetInt(SaveKey(kUpgradeCountSuffix), 0, 0, std::max(upgradeCount - 1, 0));
+  return OwendUpgradeCountOn(CurrentGame::selectedVehicleName());
 }
 void VehicleItemDefinitionBase::set_OwendUpgradeCount(int value) {
   Prefs::SetInt(SaveKey(kUpgradeCountSuffix), value);

@@ -195,6 +195,9 @@ TEST_F(CatalogueTest, SavedCountsOutsideTheirRangeReadCorrectedWithAWarning) {
     EXPECT_EQ(log_->Contains(Str("Saved value 'Buggy MG_Small", c.suffix, "' is ", c.stored)), read != c.stored);
     EXPECT_EQ(Prefs::GetInt(gun->SaveKey(c.suffix)), c.stored) << "reads write nothing";
   }
+  // Read under another body's name (the shop's list of bodies does), the level keeps the same range.
+  Prefs::SetInt(gun->SaveKeyOn("Tank", "_UpgradeCount"), 1000);
+  EXPECT_EQ(gun->OwendUpgradeCountOn("Tank"), 4);
 }
 
 TEST_F(CatalogueTest, UpgradePriceIsSinglePrecisionRoundedHalfToEven) {

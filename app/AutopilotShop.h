@@ -1,9 +1,10 @@
 #pragma once
-// The autopilot in the shop: back in the main menu with gold to spend, it opens the customisation screen,
-// buys what helps it most that it can pay for (a skill unit for an empty skill, a better gun, a gun for the
-// side mounts, an upgrade of the gun or the body, a shield, a bullbar), one purchase after another, each
-// through the tabs, slot buttons, list entries and counter buttons a thumb would press; then it goes
-// back to the level selector, where the menu goal presses Play.
+// The autopilot in the shop: back in the main menu with gold to spend, it opens the customisation screen
+// and buys what helps it most, one purchase after another: what lasts first (a better gun, the gun's
+// levels, side guns, the body's levels, a bullbar, the other items' levels), keeping its gold when one of
+// the first few is nearly affordable, and skill units only from what is left. Every step goes through the
+// tabs, slot buttons, list entries and counter buttons a thumb would press; then it goes back to the level
+// selector, where the menu goal presses Play.
 #include <string>
 
 #include "app/Autopilot.h"

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -290,6 +291,24 @@ TEST(Executable, TenMinutesOfTheTownBuildSitesThatTheNextRunStartsWith) {
   RunResult second = Exec("--headless --autoplay --scene Arcade --seconds 2 --seed 6 --data-dir " + dir);
   ASSERT_EQ(second.code, 0) << second.out;
   EXPECT_EQ(line(second.out, "town at start: "), left);
+}
+
+// A seed and the fixed frame replay a run exactly, whatever the SDK threads and the machine's load do:
+// the log of a second run, from a fresh save as the first, is the same line for line.
+TEST(Executable, ASeededRunReplaysItsLogLineForLine) {
+  const std::string args = "--headless --autoplay --scene Level --seconds 40 --seed 5 --data-dir ";
+  RunResult first = Exec(args + TempDataDir("replay-a"));
+  RunResult second = Exec(args + TempDataDir("replay-b"));
+  ASSERT_EQ(first.code, 0) << first.out;
+  ASSERT_EQ(second.code, 0) << second.out;
+  EXPECT_NE(first.out.find("[ORVO] All modules are initialized."), std::string::npos) << first.out;
+  std::istringstream a(first.out), b(second.out);
+  std::string la, lb;
+  for (int line = 1; std::getline(a, la); ++line) {
+    ASSERT_TRUE(std::getline(b, lb)) << "the second run ends at line " << line;
+    ASSERT_EQ(la, lb) << "line " << line;
+  }
+  EXPECT_FALSE(std::getline(b, lb)) << "the second run goes on: " << lb;
 }
 
 }  // namespace

@@ -1,19 +1,11 @@
 // The autopilot between levels, in-process from the boot scene: through the consent popup into the
 // menu, Play on the highest open level, back from the result panel, and on to the next level.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "app/Autopilot.h"
-#include "engine/assets/Resources.h"
-#include "engine/core/DataDir.h"
-#include "engine/core/Log.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/testing/ScratchDir.h"
-#include "engine/ui/Input.h"
+#include "app/testing/AutopilotSceneTest.h"
 #include "game/CurrentGame.h"
 #include "game/Lazy.h"
 #include "ui/GameHud.h"
@@ -21,42 +13,12 @@
 namespace ih {
 namespace {
 
-namespace fs = std::filesystem;
-
-class AutopilotMenusTest : public ::testing::Test {
+class AutopilotMenusTest : public AutopilotSceneTest {
  protected:
   void SetUp() override {
-    Log::SetConsole(false);
-    dir = ih::testing::ScratchDir("autopilot-menus");
-    DataDir::Set(dir.string());
-    ASSERT_TRUE(Prefs::Open(dir.string()));
-    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
-    Input::Reset();
-    world = std::make_unique<World>();
+    AutopilotSceneTest::SetUp();
     InstallAutopilot(*world);
   }
-  void TearDown() override {
-    world.reset();
-    Prefs::Close();
-    DataDir::Set("");
-    Input::Reset();
-    Time::set_timeScale(1.f);
-    fs::remove_all(dir);
-  }
-  // Steps until the scene is active, at most `seconds`; returns the seconds it took.
-  float RunUntilScene(const std::string& scene, float seconds) {
-    float t = 0.f;
-    while (world->activeScene().name != scene && t < seconds) {
-      world->Tick(1.f / 60.f);
-      t += 1.f / 60.f;
-    }
-    EXPECT_EQ(world->activeScene().name, scene) << "after " << t << " s";
-    return t;
-  }
-
-  LogCapture log;
-  fs::path dir;
-  std::unique_ptr<World> world;
 };
 
 TEST_F(AutopilotMenusTest, PlaysTheHighestOpenLevelComesBackFromTheResultAndGoesOn) {

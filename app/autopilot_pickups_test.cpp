@@ -20,6 +20,7 @@
 #include "engine/core/DataDir.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/math/Random.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/testing/ScratchDir.h"
 #include "engine/ui/Input.h"
@@ -49,6 +50,8 @@ class PickupsPilotTest : public ::testing::Test {
     ASSERT_TRUE(Prefs::Open(dir.string()));
     Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
     Input::Reset();
+    // Where the kit lands is drawn: seeded, every run drives the same course.
+    Random::InitState(1);
     world = std::make_unique<World>();
     ASSERT_TRUE(world->LoadSceneNow("Level"));
     pilot = InstallAutopilot(*world);

@@ -2,17 +2,12 @@
 // through the screen's buttons before it plays the next level.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "app/Autopilot.h"
 #include "app/AutopilotShop.h"
-#include "engine/assets/Resources.h"
-#include "engine/core/DataDir.h"
-#include "engine/core/Log.h"
+#include "app/testing/AutopilotSceneTest.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/testing/ScratchDir.h"
-#include "engine/ui/Input.h"
 #include "game/CurrentGame.h"
 #include "game/GameLibrary.h"
 #include "game/VehicleItemDefinition.h"
@@ -21,36 +16,8 @@
 namespace ih {
 namespace {
 
-namespace fs = std::filesystem;
-
-class AutopilotShopTest : public ::testing::Test {
+class AutopilotShopTest : public AutopilotSceneTest {
  protected:
-  void SetUp() override {
-    Log::SetConsole(false);
-    dir = ih::testing::ScratchDir("autopilot-shop");
-    DataDir::Set(dir.string());
-    ASSERT_TRUE(Prefs::Open(dir.string()));
-    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
-    Input::Reset();
-    world = std::make_unique<World>();
-  }
-  void TearDown() override {
-    world.reset();
-    Prefs::Close();
-    DataDir::Set("");
-    Input::Reset();
-    Time::set_timeScale(1.f);
-    fs::remove_all(dir);
-  }
-  float RunUntilScene(const std::string& scene, float seconds) {
-    float t = 0.f;
-    while (world->activeScene().name != scene && t < seconds) {
-      world->Tick(1.f / 60.f);
-      t += 1.f / 60.f;
-    }
-    EXPECT_EQ(world->activeScene().name, scene) << "after " << t << " s";
-    return t;
-  }
   // The Buggy's loadout as a fresh install saves it, entries resolved.
   VehicleData Defaults() {
     VehicleBodyDefinition* buggy = GameLibrary::Instance()->VehicleBodyAt(0);
@@ -59,13 +26,11 @@ class AutopilotShopTest : public ::testing::Test {
       if (s.defaultItem) data.slots.emplace_back(s.slotType, s.defaultItem.get());
     return data;
   }
-  LogCapture log;
-  fs::path dir;
-  std::unique_ptr<World> world;
 };
 
 // Shipped prices: the Machine gun's levels cost 250, 500, 750, 1000; the Buggy's 300, 600, ...; the Heavy
-// gun (from level 2) 2000; an Air strike unit 150.
+// gun (from level 2) 2000, the Side guns (from level 2) 1000; an Air strike unit 150. What matters more is
+// waited for while it costs up to 1.6 times the gold in hand.
 struct WishCase {
   int money, unlocked, gunLevel;  // gunLevel: saved upgrades of the Machine gun
   const char* wanted;             // "" for nothing
@@ -86,13 +51,13 @@ TEST_P(ShopWishTest, LastingPurchasesFirstSavingForABetterGunAndSkillsFromWhatIs
 
 INSTANTIATE_TEST_SUITE_P(
     Shipped, ShopWishTest,
-    ::testing::Values(WishCase{100, 0, 0, ""},                              // nothing for 100 (a unit is 150)
+    ::testing::Values(WishCase{100, 0, 0, ""},  // nothing for 100 (a unit is 150)
                       WishCase{260, 0, 0, "upgrade Machine gun to level 2"},
-                      WishCase{420, 0, 1, "upgrade Buggy to level 2"},       // 500 for the gun: the body's 300
+                      WishCase{420, 0, 1, ""},  // the gun's 500 is near: kept for it
                       WishCase{700, 0, 1, "upgrade Machine gun to level 3"},
                       WishCase{800, 1, 1, "upgrade Machine gun to level 3"},  // the Heavy gun is far off
-                      WishCase{1100, 1, 1, ""},                               // ... and now near: saved for
-                      WishCase{1200, 1, 4, ""},                              // the Heavy gun's 2000 is near: saved
+                      WishCase{1300, 1, 1, ""},                               // ... and now near: kept for it
+                      WishCase{1200, 1, 4, "side guns: Side guns"},           // the gun at its top level
                       WishCase{2100, 1, 4, "a better gun: Heavy gun"},
                       WishCase{160, 0, 4, ""},  // a unit only from what the next lasting buy leaves
                       WishCase{5000, 2, 4, "a better gun: Heavy gun"}));

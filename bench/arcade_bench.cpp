@@ -13,6 +13,7 @@
 #include "arcade/base/ProductDefinitionBase.h"
 #include "arcade/main/CarryProductSequencer.h"
 #include "arcade/main/ProductContainer.h"
+#include "bench/FreshInstall.h"
 #include "bench/LevelFrames.h"
 #include "bench/RawCrowd.h"
 #include "engine/assets/Resources.h"
@@ -47,14 +48,7 @@ Vector3 BeatPoint(int walker, int leg) {
 class TownScene {
  public:
   explicit TownScene(int actors) {
-    Log::SetConsole(false);
-    const auto dir = std::filesystem::temp_directory_path() / "ironhold-arcade-bench";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    DataDir::Set(dir.string());
-    Prefs::Open(dir.string());
-    Resources::SetRoot(Resources::FindDefaultRoot());
-    Random::InitState(5);
+    bench::FreshInstall("arcade", 5);
     world_ = std::make_unique<World>();
     if (!world_->LoadSceneNow("Arcade")) return;
     // The customers' door stays shut: an arrival makes a figure and a sale makes bills, and the frames

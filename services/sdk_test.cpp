@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/reflect/Json.h"
 #include "services/sdk/AdjustSdk.h"
 #include "services/sdk/FacebookSdk.h"
@@ -40,6 +41,26 @@ TEST(SdkWorker, RunsJobsInOrderOnItsOwnThreadAndStartsAgainAfterAStop) {
   worker.Post([&] { order.push_back(5); });
   worker.WaitIdle();
   EXPECT_EQ(order.back(), 5);
+}
+
+// What the SDKs finish must land at the same point of the same frame however the threads are
+// scheduled: posted jobs wait for the end of the frame, then run worker by worker in the order the
+// workers were made, and what they post waits for the next frame.
+TEST(SdkWorker, PostedJobsRunAtTheEndOfTheFrameOneWorkerAfterAnother) {
+  World world;
+  SdkWorker first, second;
+  std::vector<std::string> order;
+  second.Post([&] { order.push_back("second 1"); });
+  first.Post([&] { order.push_back("first 1"); });
+  second.Post([&] { order.push_back("second 2"); });
+  first.Post([&] {
+    order.push_back("first 2");
+    second.Post([&] { order.push_back("second 3"); });
+  });
+  world.Tick(1.f / 60.f);
+  EXPECT_THAT(order, ElementsAre("first 1", "first 2", "second 1", "second 2"));
+  world.Tick(1.f / 60.f);
+  EXPECT_THAT(order, ElementsAre("first 1", "first 2", "second 1", "second 2", "second 3"));
 }
 
 TEST(AdjustAppSecret, ReadsFiveWholeNumbers) {

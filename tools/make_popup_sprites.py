@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the popups' sprites (assets/sprites/popups/*.png): the settings popup's switch boxes, its
-close cross, the music note and the speaker (on and off), drawn with the menu sprites' helpers.
+close cross, the music note and the speaker (on and off), and the glow that fills a slot button while
+it is held for the slot popup, drawn with the menu sprites' helpers.
 
 Standard library only. Run from anywhere: python3 tools/make_popup_sprites.py
 """
@@ -76,6 +77,19 @@ def speaker(size, on):
     return shade
 
 
+def hold_fill(size):
+    """A rounded tile the size of a slot button, brighter at its rim; the button's tint colours it."""
+    s = size / 128
+
+    def shade(x, y):
+        u, v = x / s, y / s
+        if not rounded(u, v, 3, 3, 125, 125, 23):
+            return None
+        rim = not rounded(u, v, 10, 10, 118, 118, 17)
+        return (1, 1, 1, 1) if rim else (1, 1, 1, 0.55)
+    return shade
+
+
 SPRITES = {
     "check_off": (64, 64, check_box(64, False)),
     "check_on": (64, 64, check_box(64, True)),
@@ -83,6 +97,7 @@ SPRITES = {
     "music": (64, 64, note(64)),
     "sound_on": (64, 64, speaker(64, True)),
     "sound_off": (64, 64, speaker(64, False)),
+    "hold_fill": (128, 128, hold_fill(128)),
 }
 
 

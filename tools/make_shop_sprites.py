@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the shop's sprites (assets/sprites/shop/*.png, with 9-slice records beside the stretchable
-ones): the slot tiles in both states, the remove and add marks, the upgrade and equip marks, the
-stand's glow; and one icon per catalogue item (assets/sprites/shop/items/*.png), drawn in colour so that
-a list of guns or skills reads at a glance. Shapes are antialiased by 4 x 4 supersampling.
+"""Writes the shop's sprites (assets/sprites/shop/*.png): the slot tiles in both states, the remove and
+add marks, the upgrade and equip marks; and one icon per catalogue item (assets/sprites/shop/items/*.png),
+drawn in colour so that a list of guns or skills reads at a glance. Shapes are antialiased by 4 x 4
+supersampling.
 
 Standard library only; shares its drawing helpers with make_menu_sprites.py.
 Run from anywhere: python3 tools/make_shop_sprites.py
@@ -62,26 +62,6 @@ def check_mark(size):
     s = size / 64
     pts = [(6, 34), (16, 24), (26, 36), (50, 10), (60, 20), (26, 56)]
     return lambda x, y: WHITE if m.polygon(pts, x / s, y / s) else None
-
-
-def glow(size):
-    # A soft round light, brightest in the middle: the pool of light a stand sits in.
-    c = size / 2
-
-    def shade(x, y):
-        d = math.hypot(x - c, y - c) / c
-        if d >= 1:
-            return None
-        return (1, 1, 1, (1 - d) ** 2)
-    return shade
-
-
-def fade_edge(w, h):
-    # Dark at the left edge, clear at the right: behind the list so it reads over the 3D scene.
-    def shade(x, y):
-        t = x / w
-        return (0, 0, 0, 0.75 * (1 - t) ** 1.5)
-    return shade
 
 
 # ---- item icons ----------------------------------------------------------------------------------------
@@ -218,8 +198,6 @@ SPRITES = {
     "add": (64, 64, add_mark(64), None),
     "upgrade": (64, 64, up_arrow(64), None),
     "check": (64, 64, check_mark(64), None),
-    "glow": (128, 128, glow(128), None),
-    "fade": (64, 16, fade_edge(64, 16), None),
 }
 
 

@@ -34,6 +34,7 @@ class VehicleItemSelectorInfo : public Behaviour {
   Ref<VehicleItemProperty> propertyTemplate;
   float propertySpacing = 0.f;  // canvas units between rows; 0: the row's own height
   Ref<GameObject> notice;       // optional: why Equip is not offered, in its first text
+  Ref<GameObject> equippedMark;  // optional: shown while the item is the one in the slot
   Ref<VehicleItemSelectorCanvas> owner;
   Ref<VehicleItemDefinitionBase> defRef;
 

@@ -3,6 +3,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/VehicleItemDefinition.h"
 #include "ui/VehicleItemSelectorCanvas.h"
 
@@ -10,6 +11,7 @@ namespace ih {
 
 IH_COMPONENT(VehicleItemSelectorItem, Behaviour) {
   t.Field("icon", &VehicleItemSelectorItem::icon);
+  t.Field("titleText", &VehicleItemSelectorItem::titleText);
   t.Field("bgr", &VehicleItemSelectorItem::bgr);
   t.Field("selectionSprites", &VehicleItemSelectorItem::selectionSprites);
   t.Field("equippedMark", &VehicleItemSelectorItem::equippedMark);
@@ -21,6 +23,7 @@ void VehicleItemSelectorItem::Init(VehicleItemSelectorCanvas* _owner, VehicleIte
   owner = _owner;
   defRef = _defRef;
   if (icon) icon->sprite = _defRef ? _defRef->icon : Ref<Sprite>();
+  if (titleText) titleText->set_text(_defRef ? _defRef->title : std::string());
 }
 
 void VehicleItemSelectorItem::SetState(bool _selected, bool _equipped, bool _available) {

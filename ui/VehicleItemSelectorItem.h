@@ -9,6 +9,7 @@
 namespace ih {
 
 class Image;
+class Text;
 class VehicleItemDefinitionBase;
 class VehicleItemSelectorCanvas;
 
@@ -17,6 +18,7 @@ class VehicleItemSelectorItem : public Behaviour {
   static constexpr float kUnavailableAlpha = 0.5f;
 
   Ref<Image> icon;
+  Ref<Text> titleText;  // optional: the item's title under its tile
   // Optional: the tile behind the icon with its two sprites ([0] not on the card, [1] on the card), the
   // mark of the item in the slot, and the mark of one that cannot go in (with the tile faded).
   Ref<Image> bgr;

@@ -372,13 +372,6 @@ class ShippedMenuTest : public HudTest {
     Input::InjectPointer(1, TouchPhase::Ended, at);
     Step();
   }
-  Button* ButtonCalling(const char* method) {
-    for (Button* b : FindObjectsOfType<Button>())
-      for (const UIPersistentCall& call : b->onClick.persistentCalls())
-        if (call.method == method) return b;
-    ADD_FAILURE() << "no button calls " << method;
-    return nullptr;
-  }
 };
 
 TEST_F(ShippedMenuTest, EveryCatalogueLevelHasAnItemAndTheButtonsWork) {

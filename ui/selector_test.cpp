@@ -15,6 +15,7 @@
 #include "engine/device/Haptics.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Instantiate.h"
+#include "engine/testing/AllocCounter.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -81,7 +82,7 @@ constexpr const char* kPopupTemplate = R"({
           "titleText": {"ref": "Inside/Info/Title", "component": "Text"}, "infoText": {"ref": "Inside/Info/About", "component": "Text"},
           "icon": {"ref": "Inside/Info/Icon", "component": "Image"}, "levelText": {"ref": "Inside/Info/Level", "component": "Text"},
           "propertiesArea": {"ref": "Inside/Info/Properties"}, "propertyTemplate": {"asset": "templates/Row"}, "propertySpacing": 60,
-          "notice": {"ref": "Inside/Info/Notice"},
+          "notice": {"ref": "Inside/Info/Notice"}, "equippedMark": {"ref": "Inside/Info/Fitted"},
           "equipButton": {"ref": "Inside/Info/Equip", "component": "Button"},
           "unequipButton": {"ref": "Inside/Info/Unequip", "component": "Button"},
           "upgradeButton": {"ref": "Inside/Info/Upgrade", "component": "Button"}}],
@@ -93,6 +94,7 @@ constexpr const char* kPopupTemplate = R"({
           {"name": "Properties", "transform": {"type": "RectTransform", "anchoredPosition": [250, 100], "sizeDelta": [500, 200]}},
           {"name": "Notice", "active": false, "transform": {"type": "RectTransform", "anchoredPosition": [0, -150], "sizeDelta": [600, 90]},
            "children": [{"name": "Text", "transform": {"type": "RectTransform", "sizeDelta": [600, 90]}, "components": [{"type": "Text", "raycastTarget": false}]}]},
+          {"name": "Fitted", "active": false, "transform": {"type": "RectTransform", "anchoredPosition": [-450, -150], "sizeDelta": [150, 90]}},
           {"name": "Equip", "transform": {"type": "RectTransform", "anchoredPosition": [-150, -150], "sizeDelta": [250, 90]},
            "components": [{"type": "Image"}, {"type": "Button", "onClick": [{"target": {"ref": "Inside/Info", "component": "VehicleItemSelectorInfo"}, "method": "OnEquipClick"}]}]},
           {"name": "Unequip", "transform": {"type": "RectTransform", "anchoredPosition": [-150, -150], "sizeDelta": [250, 90]},
@@ -207,11 +209,12 @@ class SelectorTest : public HudTest {
     for (const Ref<VehicleItemSelectorItem>& i : Popup()->items()) out.push_back(i->defRef->title);
     return out;
   }
-  // What the card offers: E(quip), U(nequip), or "-" with the notice's text.
+  // What the card shows: F(itted, the slot's own item), E(quip), U(nequip), "-" with the notice's text.
   std::string CardButtons() {
     VehicleItemSelectorInfo* card = Card();
     if (!card->gameObject().activeSelf()) return "no card";
     std::string out;
+    if (card->equippedMark->activeSelf()) out += 'F';
     if (card->equipButton->gameObject().activeSelf()) out += 'E';
     if (card->unequipButton->gameObject().activeSelf()) out += 'U';
     if (!card->NoticeText().empty()) out += "-" + card->NoticeText();
@@ -323,6 +326,36 @@ TEST_F(SelectorTest, TwoFingersHeldOnTwoSlotsOpenOnePopupAndTheScreenFollowsIt) 
   EXPECT_EQ(shop->currentVehicleSlotType, Popup()->slotType) << "the screen shows the slot the popup fits";
 }
 
+// The long press counts in every frame a finger stays down, and the popup sits open over the screen for
+// as long as the player looks at it: neither may allocate once warm.
+TEST_F(SelectorTest, HeldAndOpenFramesAllocateNothing) {
+  Open();
+  TapTab(CustomVehicleCategoryType::Utility);
+  Vector2 at = Middle(Slot(VehicleSlotType::Skill2));
+  Input::InjectPointer(1, TouchPhase::Began, at);
+  StepSeconds(0.15f);  // the cue is up
+  uint64_t held = 0;
+  {
+    ::ih::testing::AllocationScope scope;
+    StepSeconds(0.3f);
+    held = scope.count();
+  }
+  ASSERT_TRUE(Press(VehicleSlotType::Skill2)->held());
+  StepSeconds(0.2f);
+  Input::InjectPointer(1, TouchPhase::Ended, at);
+  Step();
+  Settle();
+  ASSERT_EQ(Popups().size(), 1u);
+  uint64_t open = 0;
+  {
+    ::ih::testing::AllocationScope scope;
+    StepSeconds(1.f);
+    open = scope.count();
+  }
+  EXPECT_EQ(held, 0u);
+  EXPECT_EQ(open, 0u);
+}
+
 // ---- the card ----------------------------------------------------------------------------------------
 
 // What the card offers for the slot's own item: a slot that came with an item never offers to empty it.
@@ -333,7 +366,7 @@ TEST_F(SelectorTest, ASlotWithADefaultItemNeverOffersUnequip) {
   Item("Cannon")->set_Owned(true);
   LongPress(VehicleSlotType::Top);
   EXPECT_EQ(Card()->defRef.get(), Item("Gun")) << "opens on the slot's item";
-  EXPECT_EQ(CardButtons(), "");
+  EXPECT_EQ(CardButtons(), "F");
   EXPECT_TRUE(Icon("Gun")->equipped());
   EXPECT_TRUE(Icon("Gun")->selected());
   EXPECT_FALSE(Card()->upgradeButton->gameObject().activeSelf()) << "left as the template has it";
@@ -344,7 +377,7 @@ TEST_F(SelectorTest, ASlotWithADefaultItemNeverOffersUnequip) {
   EXPECT_EQ(Saved("Rover"), R"({"slots":[{"slotType":6,"itemName":"Cannon"}]})");
   LongPress(VehicleSlotType::Top);
   EXPECT_EQ(Card()->defRef.get(), Item("Cannon"));
-  EXPECT_EQ(CardButtons(), "") << "whatever item the slot holds";
+  EXPECT_EQ(CardButtons(), "F") << "whatever item the slot holds";
 
   // Against it, a slot without one offers to empty it.
   Tap(CloseButton(Popup()));
@@ -354,7 +387,7 @@ TEST_F(SelectorTest, ASlotWithADefaultItemNeverOffersUnequip) {
   Tap(Icon("Flare"));
   Tap(Card()->equipButton.get());
   LongPress(VehicleSlotType::Skill1);
-  EXPECT_EQ(CardButtons(), "U");
+  EXPECT_EQ(CardButtons(), "FU");
 }
 
 // What the counter would not fit on this body the popup does not fit either; the card says why.

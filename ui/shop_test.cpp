@@ -497,13 +497,6 @@ class ShippedShopTest : public ShopTest {
     ShopTest::SetUp();
     Resources::SetRoot(std::filesystem::path(IH_SOURCE_DIR) / "assets");
   }
-  Button* ButtonCalling(const char* method) {
-    for (Button* b : FindObjectsOfType<Button>())
-      for (const UIPersistentCall& call : b->onClick.persistentCalls())
-        if (call.method == method) return b;
-    ADD_FAILURE() << "no button calls " << method;
-    return nullptr;
-  }
 };
 
 TEST_F(ShippedShopTest, TheMenuOpensTheShopWithEveryBodyAndSlotAndLeavingItKeepsAnOwnedBody) {

@@ -1,14 +1,14 @@
 #include "arcade/base/ListExtensions.h"
 
-#include <chrono>
-
 namespace ih {
 
 namespace {
 uint64_t gShuffleDraws = 0;
 
+// A fixed start, like the global generator's: the game seeds it from its run seed (the clock without
+// --seed), so only tests and tools see this sequence, and they see it every run.
 Rng& ShuffleRng() {
-  static Rng rng(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+  static Rng rng(0x5EED5EEDull);
   return rng;
 }
 }  // namespace

@@ -38,12 +38,12 @@ class ListExtensions {
   // Numbers drawn by Shuffle since the process started.
   static uint64_t shuffleDrawCount();
 
-  // Restarts the shuffle's generator from `seed` instead of the clock, so a run started with a given seed
-  // deals the same shuffles again (the runner passes its seed).
+  // Restarts the shuffle's generator from `seed`, so a run started with a given seed deals the same
+  // shuffles again (the runner passes its run seed, which comes from the clock without --seed).
   static void SeedShuffle(uint64_t seed);
 
  private:
-  // Uniform in [0, count); the generator is made and seeded from the clock on first use.
+  // Uniform in [0, count); the generator is made on first use from a fixed seed until SeedShuffle.
   static int NextShuffleIndex(int count);
 };
 

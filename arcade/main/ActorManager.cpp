@@ -71,6 +71,7 @@ Actor* ActorManager::CreateActor() {
   actors.emplace_back(actor);
   ApplyUpgrades(*actor);
   GotoWaitQueue(actor);
+  Log::Info(Str(gameObject().name(), ": a worker hired, ", actors.size(), " in all"));
   return actor;
 }
 
@@ -84,6 +85,7 @@ void ActorManager::ChangeActorCapacity(int level) {
   currentActorCapacity = level;
   for (const Ref<ActorBase>& a : actors)
     if (a) ApplyUpgrades(*a);
+  Log::Info(Str(gameObject().name(), ": workers carry ", level, " more"));
 }
 
 void ActorManager::ChangeActorSpeed(int level) {
@@ -91,6 +93,7 @@ void ActorManager::ChangeActorSpeed(int level) {
   speedUpgraded_ = true;
   for (const Ref<ActorBase>& a : actors)
     if (a && a->agent) a->agent->speed = SpeedAt(level);
+  Log::Info(Str(gameObject().name(), ": workers walk at ", SpeedAt(level), " units a second"));
 }
 
 const std::vector<Ref<ActorSupplyJobBase>>& ActorManager::RearrangedJobProducersPool() {

@@ -11,6 +11,7 @@ namespace ih {
 
 IH_COMPONENT(CustomerLifeCycle, ActorLifeCycleBase) {
   t.Field("shelf", &CustomerLifeCycle::shelf);
+  t.Field("shelfPath", &CustomerLifeCycle::shelfPath);
   t.Field("queue", &CustomerLifeCycle::queue);
   t.Field("counter", &CustomerLifeCycle::counter);
   t.Field("exitTransform", &CustomerLifeCycle::exitTransform);
@@ -24,7 +25,13 @@ int CustomerLifeCycle::customerCount() {
   return static_cast<int>(customers_.size());
 }
 
+void CustomerLifeCycle::FindShelf() {
+  if (shelf || shelfPath.empty() || !ownerShop) return;
+  if (Transform* t = ownerShop->transform().Find(shelfPath)) shelf = t->gameObject().GetComponent<ActorSupplyJobBase>();
+}
+
 bool CustomerLifeCycle::IsRequesting() {
+  FindShelf();
   return shelf && queue && counter && (customerLimit == -1 || customerCount() < customerLimit);
 }
 

@@ -4,6 +4,7 @@
 // is served at `counter`, which takes everything it accepts; then the customer walks out to
 // `exitTransform` and is gone. Customers are marked as demanders, so a shelf that also takes products
 // only hands them over.
+#include <string>
 #include <vector>
 
 #include "arcade/base/ActorDemandJobBase.h"
@@ -17,6 +18,9 @@ namespace ih {
 class CustomerLifeCycle : public ActorLifeCycleBase {
  public:
   Ref<ActorSupplyJobBase> shelf;
+  // Where to look for the shelf below the shop while `shelf` is unset, for a shelf in a building that is
+  // built later ("Bakery/Bakery/BreadShelf"): until it stands, this life cycle asks for nobody.
+  std::string shelfPath;
   Ref<ActorQueue> queue;
   Ref<ActorDemandJobBase> counter;
   Ref<Transform> exitTransform;  // the requester's spawn node when unset
@@ -34,6 +38,7 @@ class CustomerLifeCycle : public ActorLifeCycleBase {
 
  private:
   bool CounterTakesSomething(ProductContainerBase& carried) const;
+  void FindShelf();
   std::vector<Ref<ActorBase>> customers_;
 };
 

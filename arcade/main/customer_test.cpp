@@ -99,6 +99,18 @@ TEST_F(CustomerTest, WithoutItsPlacesALifeCycleAsksForNoCustomers) {
     EXPECT_FALSE(c->IsRequesting());
   }
   EXPECT_TRUE(cycle_->IsRequesting());
+
+  // A shelf named by its path below the shop counts once its building stands.
+  auto* later = GameObject::Create("BreadBuyers", &requester_->transform())->AddComponent<CustomerLifeCycle>();
+  later->shelfPath = "Bakery/Shelf";
+  later->queue = cycle_->queue;
+  later->counter = cycle_->counter;
+  EXPECT_FALSE(later->IsRequesting());
+  GameObject* bakery = GameObject::Create("Bakery", &shop_->transform());
+  ProductAllocater* breads = Place("Shelf", {0, 0, -6}, {{Bread()}, 2, true, true});
+  breads->transform().SetParent(&bakery->transform(), true);
+  EXPECT_TRUE(later->IsRequesting());
+  EXPECT_EQ(later->shelf.get(), breads->GetComponent<ActorSupplyJob>());
 }
 
 }  // namespace

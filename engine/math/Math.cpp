@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "engine/math/AnimationCurve.h"
@@ -345,8 +344,11 @@ uint64_t SplitMix(uint64_t& x) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
+// The same sequence in every process until something seeds it: the game seeds it from --seed or the
+// clock, and a test that does not seed still plays the same every run, however loaded the machine.
+constexpr uint64_t kDefaultSeed = 0x1D2A7C5Bull;
 Rng& Global() {
-  static Rng g(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  static Rng g(kDefaultSeed);
   return g;
 }
 uint64_t gDraws = 0;

@@ -797,7 +797,10 @@ bool Store::Reconnect() {
   if (a.outcome == Outcome::Damaged || a.outcome == Outcome::Foreign) {
     StopSaving("the save file changed into one the game does not write", false, a.detail);
   } else {
-    problem_ = "Progress will not be saved: " + WhyUnwritable(a, a.detail) + ".";
+    // A retry that learns nothing new (SQLite still only reads a newer format) keeps the reason
+    // given when saving stopped.
+    const std::string why = WhyUnwritable(a, a.detail);
+    if (!why.empty()) problem_ = "Progress will not be saved: " + why + ".";
   }
   return false;
 }

@@ -765,6 +765,8 @@ TEST_F(PrefsTest, AStoreThatCannotBeWrittenIsReadKeptAndWrittenOnceItCanBe) {
       Prefs::SetInt("money", 500);
       EXPECT_EQ(Prefs::GetInt("money"), 500);
       for (int i = 0; i < 10; ++i) world.Tick(1 / 60.f);
+      // Several retries failed meanwhile; the player is still told why.
+      EXPECT_EQ(Prefs::savingProblem(), std::string("Progress will not be saved: ") + c.why + ".");
       EXPECT_EQ(ReadFile(file()), original);
       EXPECT_TRUE(Aside().empty());
       EXPECT_TRUE(Aside(".refused-").empty());

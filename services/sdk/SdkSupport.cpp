@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +15,7 @@
 
 #include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "services/ServiceClock.h"
 
 namespace ih {
@@ -21,20 +24,83 @@ namespace fs = std::filesystem;
 
 // ---- SdkWorker -----------------------------------------------------------------------------------
 
+namespace {
+// Jobs posted to any worker and not yet let go: the frame's check is this one load.
+std::atomic<int> gPostedJobs{0};
+
+// Every live worker, in the order they were made (the SDKs' first use), which is the order their jobs
+// run in at the end of a frame.
+std::mutex& WorkersMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<SdkWorker*>& Workers() {
+  static std::vector<SdkWorker*> list;
+  return list;
+}
+}  // namespace
+
+SdkWorker::SdkWorker() {
+  std::lock_guard lock(WorkersMutex());
+  Workers().push_back(this);
+}
+
+SdkWorker::~SdkWorker() {
+  Stop();
+  std::lock_guard lock(WorkersMutex());
+  std::erase(Workers(), this);
+}
+
 void SdkWorker::Post(std::function<void()> job) {
   std::lock_guard lock(mutex_);
-  jobs_.push_back(std::move(job));
-  if (!thread_.joinable()) {
-    uint64_t generation = generation_;
-    thread_ = std::thread([this, generation] { Run(generation); });
+  posted_.push_back(std::move(job));
+  gPostedJobs.fetch_add(1, std::memory_order_release);
+}
+
+bool SdkWorker::RunPosted(std::unique_lock<std::mutex>& lock, size_t limit) {
+  const size_t n = std::min(limit, posted_.size());
+  if (n > 0) {
+    for (size_t i = 0; i < n; ++i) jobs_.push_back(std::move(posted_[i]));
+    posted_.erase(posted_.begin(), posted_.begin() + static_cast<std::ptrdiff_t>(n));
+    gPostedJobs.fetch_sub(static_cast<int>(n), std::memory_order_acq_rel);
+    if (!thread_.joinable()) {
+      uint64_t generation = generation_;
+      thread_ = std::thread([this, generation] { Run(generation); });
+    }
+    wake_.notify_one();
   }
-  wake_.notify_one();
+  // A job that stops its own worker empties the queue; the wait still lasts until that job returns.
+  idle_.wait(lock, [&] { return jobs_.empty() && !busy_; });
+  return n > 0;
+}
+
+void SdkWorker::RunPostedJobs() {
+  if (gPostedJobs.load(std::memory_order_acquire) == 0) return;
+  // Copied out of the lock: a job may make the first worker of another SDK meanwhile. Workers go only
+  // when the process ends, after every world. Reused buffers: the frame allocates nothing once warm.
+  static std::vector<SdkWorker*> workers;
+  static std::vector<size_t> counts;
+  {
+    std::lock_guard lock(WorkersMutex());
+    workers = Workers();
+  }
+  // What is posted now runs now; what those jobs post, to any worker, waits for the next frame.
+  counts.clear();
+  for (SdkWorker* w : workers) {
+    std::lock_guard lock(w->mutex_);
+    counts.push_back(w->posted_.size());
+  }
+  for (size_t i = 0; i < workers.size(); ++i) {
+    std::unique_lock lock(workers[i]->mutex_);
+    workers[i]->RunPosted(lock, counts[i]);
+  }
 }
 
 void SdkWorker::WaitIdle() {
   std::unique_lock lock(mutex_);
   if (std::this_thread::get_id() == threadId_) return;
-  idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+  while (RunPosted(lock, SIZE_MAX)) {
+  }
 }
 
 void SdkWorker::Stop() {
@@ -42,9 +108,12 @@ void SdkWorker::Stop() {
   {
     std::lock_guard lock(mutex_);
     ++generation_;
+    gPostedJobs.fetch_sub(static_cast<int>(posted_.size()), std::memory_order_acq_rel);
+    posted_.clear();
     jobs_.clear();
     t = std::move(thread_);
     wake_.notify_all();
+    idle_.notify_all();
   }
   if (!t.joinable()) return;
   // A job that stops its own SDK cannot wait for itself; its thread ends when the job returns.
@@ -75,6 +144,15 @@ void SdkWorker::Run(uint64_t generation) {
   }
   idle_.notify_all();
 }
+
+// The SDKs' work of a frame lands after the scene load and before the preferences commit (1000), so
+// what their callbacks save goes to disk in the same frame.
+class SdkJobs final : public WorldSystem {
+ public:
+  explicit SdkJobs(World&) {}
+  void OnEndOfFrame() override { SdkWorker::RunPostedJobs(); }
+};
+IH_WORLD_SYSTEM(SdkJobs, 500);
 
 // ---- SdkRecorder ---------------------------------------------------------------------------------
 

@@ -16,26 +16,40 @@
 
 namespace ih {
 
-// Runs posted jobs in order on one thread of its own, started with the first job.
+// Runs posted jobs in order on one thread of its own, started when the first job is let go. A posted job
+// waits for the end of the frame: the frame loop lets every worker's jobs go there, one worker after
+// another, and waits until they have run (`RunPostedJobs`). What an SDK finishes, and what its callbacks
+// log or start, thus lands at a fixed point of a fixed frame however busy the machine is, and a seeded
+// run replays exactly; the work itself still happens off the main thread, as a real SDK's does.
 class SdkWorker {
  public:
-  SdkWorker() = default;
-  ~SdkWorker() { Stop(); }
+  SdkWorker();
+  ~SdkWorker();
   SdkWorker(const SdkWorker&) = delete;
   SdkWorker& operator=(const SdkWorker&) = delete;
 
   void Post(std::function<void()> job);
-  // Returns once every job posted so far has run (tests; never from a job).
+  // Returns once every job posted so far, and every job those post here, has run (tests and tools
+  // without a frame loop; never from a job).
   void WaitIdle();
   // Drops the jobs not yet started, waits for the running one and joins the thread. Posting again
   // starts a new thread.
   void Stop();
 
+  // Lets go of the jobs posted to every worker before this call and returns once they have run;
+  // jobs they post, to any worker, wait for the next call. Main thread. Costs one atomic load when
+  // nothing is posted.
+  static void RunPostedJobs();
+
  private:
   void Run(uint64_t generation);
+  // Moves up to `limit` posted jobs to the thread's queue and waits until it is empty. False when none
+  // were moved.
+  bool RunPosted(std::unique_lock<std::mutex>& lock, size_t limit);
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
-  std::deque<std::function<void()>> jobs_;
+  std::deque<std::function<void()>> posted_;  // waiting for the end of the frame
+  std::deque<std::function<void()>> jobs_;    // let go: the thread runs these
   uint64_t generation_ = 0;  // a thread runs while this is the value it started with
   bool busy_ = false;
   std::thread thread_;

@@ -8,6 +8,7 @@
 
 #include "engine/core/DataDir.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Button.h"
 #include "engine/testing/ScratchDir.h"
 
 namespace ih {
@@ -38,5 +39,13 @@ void HudTest::Step(int frames) {
 }
 
 void HudTest::StepSeconds(float seconds) { Step(static_cast<int>(std::lround(seconds * 60.f))); }
+
+Button* HudTest::ButtonCalling(const char* method) {
+  for (Button* b : FindObjectsOfType<Button>())
+    for (const UIPersistentCall& call : b->onClick.persistentCalls())
+      if (call.method == method) return b;
+  ADD_FAILURE() << "no button calls " << method;
+  return nullptr;
+}
 
 }  // namespace ih

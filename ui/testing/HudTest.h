@@ -11,12 +11,16 @@
 
 namespace ih {
 
+class Button;
+
 class HudTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
   void Step(int frames = 1);
   void StepSeconds(float seconds);
+  // The button in the scene wired in data to `method`: buttons are found by what they do, not by name.
+  static Button* ButtonCalling(const char* method);
 
   std::unique_ptr<LogCapture> log_;
   std::unique_ptr<World> world_;

@@ -16,11 +16,10 @@
 #include "arcade/main/ProductAllocater.h"
 #include "arcade/main/ProductContainer.h"
 #include "arcade/main/SupplyDemander.h"
+#include "arcade/main/testing/BusyShop.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
-#include "engine/nav/NavMeshSurface.h"
-#include "engine/physics/Collider.h"
 #include "engine/reflect/Instantiate.h"
 
 namespace ih {
@@ -29,11 +28,7 @@ class ActorTown : public ArcadeTest {
  protected:
   void SetUp() override {
     ArcadeTest::SetUp();
-    GameObject* ground = GameObject::Create("Ground");
-    ground->transform().set_position({0, -0.5f, 0});
-    ground->transform().set_localScale({60, 1, 60});
-    ground->AddComponent<BoxCollider>();
-    ground->AddComponent<NavMeshSurface>()->useGeometry = NavMeshCollectGeometry::PhysicsColliders;
+    testing::WalkableFloor();
     shop_ = GameObject::Create("Shop")->AddComponent<ShopBase>();
   }
 

@@ -15,11 +15,11 @@
 namespace ih {
 
 IH_COMPONENT(BuildSitePad, StorableBehaviour) {
-  // Prices and amounts are designer-tunable per object through FieldsConfig.
+  // Prices and amounts are designer-tunable per object through FieldsConfig; neither may be set below 0.
   OrvoConfigurableAttribute::Mark(t);
-  t.Field("moneyAmount", &BuildSitePad::moneyAmount);
+  t.Field("moneyAmount", &BuildSitePad::moneyAmount).NotNegative();
   t.Field("tickDuration", &BuildSitePad::tickDuration);
-  t.Field("moneyForOneTick", &BuildSitePad::moneyForOneTick);
+  t.Field("moneyForOneTick", &BuildSitePad::moneyForOneTick).NotNegative();
 }
 
 Constructor* BuildSitePad::constructor() {

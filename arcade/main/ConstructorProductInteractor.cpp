@@ -15,7 +15,7 @@ namespace ih {
 
 IH_RECORD(RequirementItem) {
   t.Field("productDefinition", &RequirementItem::productDefinition);
-  t.Field("amount", &RequirementItem::amount);
+  t.Field("amount", &RequirementItem::amount).NotNegative();
 }
 IH_RECORD(RequirementsSaveData) { t.Field("items", &RequirementsSaveData::items); }
 

@@ -15,8 +15,8 @@ IH_ENUM(ObjectStates, {{"NORMAL", 0}, {"FREE", 1}, {"MAX", 2}});
 IH_RECORD(UpgradeItemInfo) {
   t.Field("infoTitle", &UpgradeItemInfo::infoTitle);
   t.Field("icon", &UpgradeItemInfo::icon);
-  t.Field("price", &UpgradeItemInfo::price);
-  t.Field("rewardPrice", &UpgradeItemInfo::rewardPrice);
+  t.Field("price", &UpgradeItemInfo::price).NotNegative();
+  t.Field("rewardPrice", &UpgradeItemInfo::rewardPrice).Minimum(-1);  // -1: no second button
 }
 
 IH_RECORD(MethodItemConfig) {

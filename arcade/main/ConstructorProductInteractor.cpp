@@ -132,6 +132,7 @@ void ConstructorProductInteractor::TakeProducts(GameObject* interactor) {
   auto* container = interactor ? interactor->GetComponent<ProductContainerBase>() : nullptr;
   if (!container) return;
   const Vector3 to = transform().position();
+  bool taken = false;
   for (RequirementItem& r : requirements.items) {
     if (r.amount <= 0 || !r.productDefinition || !container->HasProduct(r.productDefinition.get())) continue;
     ProductItem* item = container->UseProduct(r.productDefinition.get(), &gameObject());
@@ -142,8 +143,10 @@ void ConstructorProductInteractor::TakeProducts(GameObject* interactor) {
     Tweens::Scale(item->transform(), 0.f, 0.3f).OnComplete([go] { Destroy(go); });
     --r.amount;
     ++unitsThisVisit_;
+    taken = true;
   }
-  Save();
+  // A tick that takes nothing leaves the saved units as they are: no rewrite of the same text.
+  if (taken) Save();
 }
 
 Routine ConstructorProductInteractor::Tick(GameObject* interactor) {

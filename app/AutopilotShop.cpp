@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -26,18 +25,6 @@ namespace ih {
 namespace {
 
 // ---- what to buy -------------------------------------------------------------------------------------
-
-const VehicleSlotsDefinition* SlotOf(const VehicleBodyDefinition& body, VehicleSlotType slot) {
-  for (const VehicleSlotsDefinition& s : body.slots)
-    if (s.slotType == slot) return &s;
-  return nullptr;
-}
-
-VehicleItemDefinitionBase* Mounted(const VehicleData& loadout, VehicleSlotType slot) {
-  for (const VehicleSlotData& s : loadout.slots)
-    if (s.slotType == slot) return s.Item();
-  return nullptr;
-}
 
 bool CanBuy(const VehicleItemDefinitionBase* item) { return item && !item->IsLocked() && !item->Owned(); }
 
@@ -78,8 +65,8 @@ ShopWish ChooseShopWish(const VehicleBodyDefinition& body, const VehicleData& lo
   // The gun. The catalogue prices a gun by what it does, so a dearer one is a better one: an owned
   // better one is mounted first (free), then the best one that can be paid for is bought, or the gold is
   // kept for the next better one; only then levels for the mounted one.
-  const VehicleSlotsDefinition* top = SlotOf(body, VehicleSlotType::Top);
-  VehicleItemDefinitionBase* gun = Mounted(loadout, VehicleSlotType::Top);
+  const VehicleSlotsDefinition* top = body.FindSlot(VehicleSlotType::Top);
+  VehicleItemDefinitionBase* gun = loadout.ItemIn(VehicleSlotType::Top);
   const int have = gun ? gun->price : 0;
   VehicleItemDefinitionBase* betterOwned = nullptr;
   VehicleItemDefinitionBase* bestAffordable = nullptr;
@@ -102,14 +89,14 @@ ShopWish ChooseShopWish(const VehicleBodyDefinition& body, const VehicleData& lo
   AddBuy(list, VehicleSlotType::Top, bestAffordable ? bestAffordable : nextBetter, "a better gun:", true);
   AddUpgrade(list, VehicleSlotType::Top, gun, true);
   // A second gun on the side mounts, the body's levels, a bullbar to ram with.
-  if (!Mounted(loadout, VehicleSlotType::Sides))
-    AddBuy(list, VehicleSlotType::Sides, FirstToBuy(SlotOf(body, VehicleSlotType::Sides)), "side guns:", true);
+  if (!loadout.ItemIn(VehicleSlotType::Sides))
+    AddBuy(list, VehicleSlotType::Sides, FirstToBuy(body.FindSlot(VehicleSlotType::Sides)), "side guns:", true);
   AddUpgrade(list, VehicleSlotType::None, const_cast<VehicleBodyDefinition*>(&body), true);
-  if (!Mounted(loadout, VehicleSlotType::Bullbar))
-    AddBuy(list, VehicleSlotType::Bullbar, FirstToBuy(SlotOf(body, VehicleSlotType::Bullbar)), "a bullbar:", false);
+  if (!loadout.ItemIn(VehicleSlotType::Bullbar))
+    AddBuy(list, VehicleSlotType::Bullbar, FirstToBuy(body.FindSlot(VehicleSlotType::Bullbar)), "a bullbar:", false);
   for (VehicleSlotType s : {VehicleSlotType::Sides, VehicleSlotType::Bullbar, VehicleSlotType::Boost,
                             VehicleSlotType::Wheel})
-    AddUpgrade(list, s, Mounted(loadout, s), false);
+    AddUpgrade(list, s, loadout.ItemIn(s), false);
 
   // What lasts comes first. Skill units are used up, one a level: bought only from gold to spare, which
   // leaves the price of the next lasting purchase in hand.
@@ -122,12 +109,12 @@ ShopWish ChooseShopWish(const VehicleBodyDefinition& body, const VehicleData& lo
   }
   const int spare = money - std::max(nextLasting, 0);
   for (VehicleSlotType s : {VehicleSlotType::Skill1, VehicleSlotType::Skill2}) {
-    VehicleItemDefinitionBase* skill = Mounted(loadout, s);
+    VehicleItemDefinitionBase* skill = loadout.ItemIn(s);
     if (skill && !skill->IsLocked() && skill->consumable && skill->OwnedCount() < 1 && skill->price <= spare)
       return {ShopWish::Action::Buy, s, skill, skill->price, Str("a unit of ", skill->title)};
   }
-  if (!Mounted(loadout, VehicleSlotType::Skill2))
-    if (VehicleItemDefinitionBase* skill = FirstToBuy(SlotOf(body, VehicleSlotType::Skill2)); skill && skill->price <= spare)
+  if (!loadout.ItemIn(VehicleSlotType::Skill2))
+    if (VehicleItemDefinitionBase* skill = FirstToBuy(body.FindSlot(VehicleSlotType::Skill2)); skill && skill->price <= spare)
       return {ShopWish::Action::Buy, VehicleSlotType::Skill2, skill, skill->price, Str("a second skill: ", skill->title)};
   return {};
 }
@@ -150,9 +137,7 @@ float Alpha(Component* c) {
 
 VehicleData SavedLoadout(const Vehicle& car) {
   VehicleData data;
-  if (!car.definition) return data;
-  if (!Prefs::GetRecord(car.gameObject().name() + Vehicle::kVehicleDataSuffix, data)) return data;
-  for (VehicleSlotData& s : data.slots) s.SetItemFromVehicle(car.definition.get());
+  if (car.definition) car.ReadSavedVehicleData(data);
   return data;
 }
 

@@ -31,8 +31,9 @@ IH_ASSET(VehicleItemDefinitionBase, AssetRecord) {
   t.Field("itemTemplate", &VehicleItemDefinitionBase::itemTemplate);
   t.Field("free", &VehicleItemDefinitionBase::free);
   t.Field("upgradeCount", &VehicleItemDefinitionBase::upgradeCount);
-  t.Field("price", &VehicleItemDefinitionBase::price);
-  t.Field("upgradePriceMultiplier", &VehicleItemDefinitionBase::upgradePriceMultiplier);
+  // Both are charged to the purse (an upgrade costs multiplier x price x level): below 0 they would pay.
+  t.Field("price", &VehicleItemDefinitionBase::price).NotNegative();
+  t.Field("upgradePriceMultiplier", &VehicleItemDefinitionBase::upgradePriceMultiplier).NotNegative();
   t.Field("consumable", &VehicleItemDefinitionBase::consumable);
   t.Field("unlockAtLevel", &VehicleItemDefinitionBase::unlockAtLevel);
   t.Field("propertyDefinitions", &VehicleItemDefinitionBase::propertyDefinitions);
@@ -51,8 +52,12 @@ IH_ASSET(VehicleWeaponDefinition, VehicleItemDefinitionBase) {}
 IH_ASSET(VehicleSkillDefiniton, VehicleItemDefinitionBase) {}
 IH_ASSET(VehicleAddonDefinition, VehicleItemDefinitionBase) {}
 
-GameObject* VehicleItemDefinitionBase::Generate(Transform* parent) {
+void VehicleItemDefinitionBase::BindProperties() {
   for (VehicleItemPropertyDefinition& p : propertyDefinitions) p.Init(this);
+}
+
+GameObject* VehicleItemDefinitionBase::Generate(Transform* parent) {
+  BindProperties();
   if (!itemTemplate) {
     Log::Error(Str(assetPath(), ": itemTemplate is not set, nothing to generate"));
     return nullptr;
@@ -73,10 +78,11 @@ bool VehicleItemDefinitionBase::OwnedOn(std::string_view _bodyName) const {
 }
 
 int VehicleItemDefinitionBase::OwendUpgradeCountOn(std::string_view _bodyName) const {
-  return Prefs::GetInt(SaveKeyOn(_bodyName, kUpgradeCountSuffix), 0);
+  // The top level is upgradeCount - 1; anything above it would push values past upgradeMax.
+  return PrefsRange::GetInt(SaveKeyOn(_bodyName, kUpgradeCountSuffix), 0, 0, std::max(upgradeCount - 1, 0));
 }
 
-bool VehicleItemDefinitionBase::Owned() const { return Prefs::GetInt(SaveKey(kOwnedSuffix), free ? 1 : 0) == 1; }
+bool VehicleItemDefinitionBase::Owned() const { return OwnedOn(CurrentGame::selectedVehicleName()); }
 void VehicleItemDefinitionBase::set_Owned(bool value) { Prefs::SetInt(SaveKey(kOwnedSuffix), value ? 1 : 0); }
 
 int VehicleItemDefinitionBase::OwnedCount() const {
@@ -85,11 +91,16 @@ int VehicleItemDefinitionBase::OwnedCount() const {
 void VehicleItemDefinitionBase::set_OwnedCount(int value) { Prefs::SetInt(SaveKey(kOwnedCountSuffix), value); }
 
 int VehicleItemDefinitionBase::OwendUpgradeCount() const {
-  // The top level is upgradeCount - 1; anything above it would push values past upgradeMax.
-  return PrefsRange::GetInt(SaveKey(kUpgradeCountSuffix), 0, 0, std::max(upgradeCount - 1, 0));
+  return OwendUpgradeCountOn(CurrentGame::selectedVehicleName());
 }
 void VehicleItemDefinitionBase::set_OwendUpgradeCount(int value) {
   Prefs::SetInt(SaveKey(kUpgradeCountSuffix), value);
+}
+
+const VehicleSlotsDefinition* VehicleBodyDefinition::FindSlot(VehicleSlotType _slotType) const {
+  for (const VehicleSlotsDefinition& s : slots)
+    if (s.slotType == _slotType) return &s;
+  return nullptr;
 }
 
 bool VehicleItemDefinitionBase::IsLocked() const { return CurrentGame::unlockedLevel() < unlockAtLevel; }

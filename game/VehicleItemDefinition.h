@@ -36,6 +36,8 @@ class VehicleItemDefinitionBase : public AssetRecord {
   // Binds the properties to this record, then instantiates the template under `parent` with its own
   // local placement (the scene root without a parent). Null, with an error, when there is no template.
   virtual GameObject* Generate(Transform* parent);
+  // Binds every property to this record, so that each reads its value at the saved upgrade level.
+  void BindProperties();
 
   // Saved values, each read within its sane range (a stored value outside it is corrected with a
   // warning naming the key): units -1 (never bought) and up, upgrade level 0..upgradeCount - 1.
@@ -72,6 +74,10 @@ struct VehicleSlotsDefinition {
 class VehicleBodyDefinition : public VehicleItemDefinitionBase {
  public:
   std::vector<VehicleSlotsDefinition> slots;
+
+  // The definition of `_slotType`, or null when the body has no such slot. Should the data list a slot
+  // twice, the first counts: a loadout's entries are resolved against it.
+  const VehicleSlotsDefinition* FindSlot(VehicleSlotType _slotType) const;
 };
 
 class VehicleWheelDefinition : public VehicleItemDefinitionBase {};

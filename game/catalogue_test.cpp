@@ -195,6 +195,9 @@ TEST_F(CatalogueTest, SavedCountsOutsideTheirRangeReadCorrectedWithAWarning) {
     EXPECT_EQ(log_->Contains(Str("Saved value 'Buggy MG_Small", c.suffix, "' is ", c.stored)), read != c.stored);
     EXPECT_EQ(Prefs::GetInt(gun->SaveKey(c.suffix)), c.stored) << "reads write nothing";
   }
+  // Read under another body's name (the shop's list of bodies does), the level keeps the same range.
+  Prefs::SetInt(gun->SaveKeyOn("Tank", "_UpgradeCount"), 1000);
+  EXPECT_EQ(gun->OwendUpgradeCountOn("Tank"), 4);
 }
 
 TEST_F(CatalogueTest, UpgradePriceIsSinglePrecisionRoundedHalfToEven) {
@@ -218,6 +221,37 @@ TEST_F(CatalogueTest, UpgradePriceIsSinglePrecisionRoundedHalfToEven) {
     gun->upgradePriceMultiplier = c.multiplier;
     gun->set_OwendUpgradeCount(c.stored);
     EXPECT_EQ(gun->UpgradePrice(), c.expected);
+  }
+}
+
+// The shop takes `price`, and multiplier x price per level, out of the purse: a negative one in data would
+// pay the player, so such a record does not load (the asset check lists it and the game does not start).
+TEST_F(CatalogueTest, PricesBelowZeroAreRefusedNamingTheFileAndTheField) {
+  struct Case {
+    const char* type;
+    const char* fields;
+    const char* error;  // empty: it loads
+  } cases[] = {
+      {"VehicleWeaponDefinition", R"("price": -1)", "items/Cheap.json: /price: must not be negative, found -1"},
+      {"VehicleSkillDefiniton", R"("price": 10, "upgradePriceMultiplier": -0.5)",
+       "items/Cheap.json: /upgradePriceMultiplier: must not be negative, found -0.5"},
+      {"VehicleBodyDefinition", R"("price": -500, "slots": [])", "items/Cheap.json: /price: must not be negative"},
+      {"VehicleWeaponDefinition", R"("price": 4294967196)", "items/Cheap.json: /price: expected a whole number from"},
+      {"VehicleWeaponDefinition", R"("price": 0, "upgradePriceMultiplier": 0)", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    const std::string text = Str(R"({"type": ")", c.type, R"(", "slotType": "Top", )", c.fields, "}");
+    const std::string path = Str("items/Cheap", &c - cases);
+    try {
+      auto* item = dynamic_cast<VehicleItemDefinitionBase*>(AssetStore::Current().LoadFromText(path, text, "items/Cheap.json"));
+      EXPECT_STREQ(c.error, "");
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->price, 0);
+    } catch (const AssetError& e) {
+      EXPECT_NE(*c.error, 0) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
   }
 }
 

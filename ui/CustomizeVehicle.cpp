@@ -111,10 +111,7 @@ VehicleStand* CustomizeVehicle::selectedVehicleStand() const {
 
 const VehicleSlotsDefinition* CustomizeVehicle::SlotDefinition(VehicleSlotType _slotType) const {
   const VehicleBodyDefinition* body = selectedVehicle ? selectedVehicle->definition.get() : nullptr;
-  if (!body) return nullptr;
-  for (const VehicleSlotsDefinition& s : body->slots)
-    if (s.slotType == _slotType) return &s;
-  return nullptr;
+  return body ? body->FindSlot(_slotType) : nullptr;
 }
 
 // ---- choosing ----------------------------------------------------------------------------------------
@@ -183,14 +180,7 @@ void CustomizeVehicle::Refresh() {
   for (const Ref<VehicleSlotItem>& s : slotItems) {
     if (!s) continue;
     s->SetSelectedState(s->slotType == currentVehicleSlotType);
-    const VehicleSlotData* entry = nullptr;
-    if (selectedVehicle)
-      for (const VehicleSlotData& d : selectedVehicle->vehicleData.slots)
-        if (d.slotType == s->slotType) {
-          entry = &d;
-          break;
-        }
-    s->SetSlotData(entry);
+    s->SetSlotData(selectedVehicle ? selectedVehicle->vehicleData.Find(s->slotType) : nullptr);
   }
 
   const VehicleSlotsDefinition* slotDef = SlotDefinition(currentVehicleSlotType);
@@ -208,13 +198,7 @@ void CustomizeVehicle::Refresh() {
           if (itemDetailPanel) itemDetailPanel->SetVisible(false);
           return;
         }
-        VehicleItemDefinitionBase* mounted = nullptr;
-        if (selectedVehicle)
-          for (const VehicleSlotData& d : selectedVehicle->vehicleData.slots)
-            if (d.slotType == slot && d.Item()) {
-              mounted = d.Item();
-              break;
-            }
+        VehicleItemDefinitionBase* mounted = selectedVehicle ? selectedVehicle->vehicleData.ItemIn(slot) : nullptr;
         // Else the first item, passing over any the body holds in another slot (its entry is greyed).
         if (!mounted)
           for (const Ref<VehicleItemDefinitionBase>& i : def->items)

@@ -2,10 +2,8 @@
 
 #include <string>
 
-#include "arcade/base/TransformExtensions.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
-#include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -15,7 +13,6 @@
 #include "game/CurrentGame.h"
 #include "game/VehicleItemDefinition.h"
 #include "ui/CustomizeVehicle.h"
-#include "ui/ShopLayout.h"
 #include "ui/VehicleItemProperty.h"
 #include "vehicle/Vehicle.h"
 #include "vehicle/VehicleSlots.h"
@@ -114,25 +111,15 @@ void ItemDetailPanel::Redraw(VehicleItemDefinitionBase* _defRef, bool _keepPrope
 
   // Rows read the current value through the item; an item never built since the start would read its
   // level-0 values whatever its saved level.
-  for (VehicleItemPropertyDefinition& p : def->propertyDefinitions) p.Init(def);
+  def->BindProperties();
 
   if (titleText) titleText->set_text(def->title);
   if (itemIcon) itemIcon->sprite = def->icon;
   if (infoText) infoText->set_text(def->info);
   if (!_keepProperties) {
     rows_.clear();
-    if (propertiesRoot) {
-      TransformExtensions::DestroyAllChildren(*propertiesRoot);
-      int row = 0;
-      for (const VehicleItemPropertyDefinition& p : def->propertyDefinitions) {
-        if (!propertyTemplate) break;
-        VehicleItemProperty* r = Instantiate(*propertyTemplate, propertiesRoot.get());
-        if (!r) continue;
-        StackRow(r, row++, propertySpacing);
-        r->Init(p);
-        rows_.emplace_back(r);
-      }
-    }
+    if (propertiesRoot)
+      rows_ = VehicleItemProperty::MakeRows(*def, *propertiesRoot, propertyTemplate.get(), propertySpacing);
   }
 
   if (willUnlockedAt) willUnlockedAt->SetActive(false);
@@ -158,14 +145,7 @@ void ItemDetailPanel::Redraw(VehicleItemDefinitionBase* _defRef, bool _keepPrope
   } else if (def->Owned()) {
     const bool body = IsBody(def);
     if (screen) screen->ReloadSelectedVehicle();
-    const VehicleSlotData* entry = nullptr;
-    if (vehicle)
-      for (const VehicleSlotData& s : vehicle->vehicleData.slots)
-        if (s.slotType == slot) {
-          entry = &s;
-          break;
-        }
-    if (entry && entry->Item() == def) {
+    if (vehicle && vehicle->vehicleData.ItemIn(slot) == def) {
       const VehicleSlotsDefinition* slotDef = screen ? screen->SlotDefinition(slot) : nullptr;
       Show(unequipButton, !body && (!slotDef || !slotDef->defaultItem));
     } else {

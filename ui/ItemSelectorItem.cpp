@@ -106,10 +106,7 @@ void ItemSelectorItem::RefreshStatus() {
     statusText->set_text(selected ? kSelectedText : kOwnedText);
   } else {
     CustomizeVehicle* o = owner();
-    bool mounted = false;
-    if (o)
-      for (const VehicleSlotData& s : o->savedLoadout().slots)
-        if (s.slotType == o->currentVehicleSlotType && s.Item() == d) mounted = true;
+    const bool mounted = o && o->savedLoadout().ItemIn(o->currentVehicleSlotType) == d;
     statusText->set_text(mounted ? kEquippedText : kOwnedText);
   }
 }

@@ -1,17 +1,15 @@
 #include "ui/SettingsPopup.h"
 
-#include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
-#include "engine/reflect/Instantiate.h"
-#include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/CurrentGame.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
 #include "ui/GameHud.h"
+#include "ui/Popup.h"
 #include "vehicle/JoystickBase.h"
 
 namespace ih {
@@ -49,20 +47,8 @@ bool StickCanResume() {
 
 SettingsPopup* SettingsPopup::show() {
   // A second press while it is up would stack a second popup over the first.
-  for (SettingsPopup* open : FindObjectsOfType<SettingsPopup>())
-    if (!open->closing()) return open;
-  auto* popupTemplate = Resources::Load<GameObject>(kResourcePath);
-  if (!popupTemplate) return nullptr;
-  SettingsPopup* popup = nullptr;
-  if (GameObject* made = Instantiate(*popupTemplate)) {
-    made->set_name(kInstanceName);
-    popup = made->GetComponent<SettingsPopup>();
-    if (!popup) {
-      Log::Error(Str(kResourcePath, ": the template has no SettingsPopup"));
-      Destroy(made);
-      return nullptr;
-    }
-  }
+  if (SettingsPopup* open = Popup::FindOpen<SettingsPopup>()) return open;
+  SettingsPopup* popup = Popup::Make<SettingsPopup>(kResourcePath, kInstanceName);
   if (popup) popup->showClass();
   return popup;
 }
@@ -100,11 +86,7 @@ void SettingsPopup::showClass() {
   Time::set_timeScale(0.f);
   SetCheck(vibrateImage.get(), CurrentGame::vibrate());
   SetCheck(batterySaveImage.get(), CurrentGame::BatterySave());
-  if (insideBgr) {
-    Tweens::Kill(insideBgr.get());
-    insideBgr->set_localScale(Vector3::one() * kOpenFromScale);
-    Tweens::Scale(insideBgr, Vector3::one(), kAnimSeconds).SetEase(Ease::OutBack).SetUpdate(true);
-  }
+  if (insideBgr) Popup::ScaleIn(*insideBgr, kOpenFromScale, kAnimSeconds);
   if (versionText) versionText->set_text(Device::appVersion());
 }
 
@@ -119,11 +101,7 @@ void SettingsPopup::hideClass() {
     Destroy(self);
     return;
   }
-  Tweens::Kill(insideBgr.get());
-  Tweens::Scale(insideBgr, Vector3::zero(), kAnimSeconds)
-      .SetEase(Ease::InBack)
-      .SetUpdate(true)
-      .OnComplete([self] { Destroy(self); });
+  Popup::ScaleOut(*insideBgr, kAnimSeconds, [self] { Destroy(self); });
 }
 
 void SettingsPopup::onVibrateClick() {

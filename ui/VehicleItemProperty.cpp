@@ -3,11 +3,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "arcade/base/TransformExtensions.h"
+#include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTweens.h"
+#include "game/VehicleItemDefinition.h"
+#include "ui/ShopLayout.h"
 
 namespace ih {
 
@@ -23,6 +27,24 @@ float VehicleItemProperty::Fill(float value, float max) {
   if (!(max > 0.f)) return 0.f;
   float f = value / max;
   return f < 0.f ? 0.f : (f > 1.f ? 1.f : f);
+}
+
+std::vector<Ref<VehicleItemProperty>> VehicleItemProperty::MakeRows(const VehicleItemDefinitionBase& _item,
+                                                                    Transform& _root,
+                                                                    const VehicleItemProperty* _template,
+                                                                    float _spacing) {
+  TransformExtensions::DestroyAllChildren(_root);
+  std::vector<Ref<VehicleItemProperty>> rows;
+  if (!_template) return rows;
+  int row = 0;
+  for (const VehicleItemPropertyDefinition& p : _item.propertyDefinitions) {
+    VehicleItemProperty* r = Instantiate(*_template, &_root);
+    if (!r) continue;
+    StackRow(r, row++, _spacing);
+    r->Init(p);
+    rows.emplace_back(r);
+  }
+  return rows;
 }
 
 void VehicleItemProperty::Init(const VehicleItemPropertyDefinition& _property) {

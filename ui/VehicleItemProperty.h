@@ -2,6 +2,8 @@
 // One property row of an item on the shop counter (and in the slot popup): the property's icon and
 // title, its current value as a bar over a darker bar reaching the value at the top upgrade level.
 // Colours come from the catalogue's colour set for the property's title.
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
 #include "game/GameLibrary.h"
@@ -11,6 +13,8 @@ namespace ih {
 
 class Image;
 class Text;
+class Transform;
+class VehicleItemDefinitionBase;
 
 class VehicleItemProperty : public Behaviour {
  public:
@@ -38,6 +42,10 @@ class VehicleItemProperty : public Behaviour {
   static Color UpgradeTint(Color c) { return {c.r * 0.5f, c.g * 0.5f, c.b * 0.5f, 1.f}; }
   // A value's share of the bar's full scale, kept inside the bar (a scale of 0 fills nothing).
   static float Fill(float value, float max);
+  // Replaces the children of `_root` with a row per property of `_item`, in catalogue order, each made
+  // from `_template` and stacked `_spacing` apart (0: the row's own height); no rows without a template.
+  static std::vector<Ref<VehicleItemProperty>> MakeRows(const VehicleItemDefinitionBase& _item, Transform& _root,
+                                                        const VehicleItemProperty* _template, float _spacing);
 
  private:
   void Flash(Image* image);

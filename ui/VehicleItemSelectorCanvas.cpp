@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
-#include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
-#include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/VehicleItemDefinition.h"
 #include "ui/CustomizeVehicle.h"
+#include "ui/Popup.h"
 #include "ui/VehicleItemSelectorInfo.h"
 #include "ui/VehicleItemSelectorItem.h"
 #include "vehicle/Vehicle.h"
@@ -52,20 +51,9 @@ VehicleItemSelectorCanvas* VehicleItemSelectorCanvas::show(CustomizeVehicle* _cu
     Log::Warning(Str(kResourcePath, ": no car is chosen on the customisation screen, so there is nothing to fit"));
     return nullptr;
   }
-  for (VehicleItemSelectorCanvas* open : FindObjectsOfType<VehicleItemSelectorCanvas>())
-    if (!open->closing()) return open;
-  auto* popupTemplate = Resources::Load<GameObject>(kResourcePath);
-  if (!popupTemplate) return nullptr;
-  GameObject* made = Instantiate(*popupTemplate);
-  if (!made) return nullptr;
-  made->set_name(kInstanceName);
-  auto* popup = made->GetComponent<VehicleItemSelectorCanvas>();
-  if (!popup) {
-    Log::Error(Str(kResourcePath, ": the template has no VehicleItemSelectorCanvas"));
-    Destroy(made);
-    return nullptr;
-  }
-  popup->showClass(_customizeVehicle, _slotType, std::move(_resultAction));
+  if (VehicleItemSelectorCanvas* open = Popup::FindOpen<VehicleItemSelectorCanvas>()) return open;
+  auto* popup = Popup::Make<VehicleItemSelectorCanvas>(kResourcePath, kInstanceName);
+  if (popup) popup->showClass(_customizeVehicle, _slotType, std::move(_resultAction));
   return popup;
 }
 
@@ -86,11 +74,7 @@ void VehicleItemSelectorCanvas::showClass(CustomizeVehicle* _customizeVehicle, V
   BuildItems();
   SetSelectorInfo(SavedItem());
 
-  if (insideBgr) {
-    Tweens::Kill(insideBgr.get());
-    insideBgr->set_localScale(Vector3::one() * kOpenFromScale);
-    Tweens::Scale(insideBgr, Vector3::one(), kAnimSeconds).SetEase(Ease::OutBack).SetUpdate(true);
-  }
+  if (insideBgr) Popup::ScaleIn(*insideBgr, kOpenFromScale, kAnimSeconds);
 }
 
 void VehicleItemSelectorCanvas::BuildItems() {
@@ -129,9 +113,7 @@ void VehicleItemSelectorCanvas::SetSelectorInfo(VehicleItemDefinitionBase* _item
 
 void VehicleItemSelectorCanvas::RefreshItems() {
   const VehicleData& loadout = SavedLoadout();
-  VehicleItemDefinitionBase* saved = nullptr;
-  for (const VehicleSlotData& s : loadout.slots)
-    if (s.slotType == slotType) saved = s.Item();
+  VehicleItemDefinitionBase* saved = loadout.ItemIn(slotType);
   VehicleItemDefinitionBase* shown = selectorInfo ? selectorInfo->defRef.get() : nullptr;
   for (const Ref<VehicleItemSelectorItem>& icon : items_) {
     if (!icon) continue;
@@ -147,11 +129,7 @@ void VehicleItemSelectorCanvas::hideClass() {
     Finish();
     return;
   }
-  Tweens::Kill(insideBgr.get());
-  Tweens::Scale(insideBgr, Vector3::zero(), kAnimSeconds)
-      .SetEase(Ease::InBack)
-      .SetUpdate(true)
-      .OnComplete([this] { Finish(); });
+  Popup::ScaleOut(*insideBgr, kAnimSeconds, [this] { Finish(); });
 }
 
 void VehicleItemSelectorCanvas::Finish() {
@@ -163,10 +141,7 @@ void VehicleItemSelectorCanvas::Finish() {
 }
 
 const VehicleSlotsDefinition* VehicleItemSelectorCanvas::slotsDefinition() const {
-  if (!body_) return nullptr;
-  for (const VehicleSlotsDefinition& s : body_->slots)
-    if (s.slotType == slotType) return &s;
-  return nullptr;
+  return body_ ? body_->FindSlot(slotType) : nullptr;
 }
 
 Vehicle* VehicleItemSelectorCanvas::vehicle() const {
@@ -181,11 +156,7 @@ const VehicleData& VehicleItemSelectorCanvas::SavedLoadout() const {
   return customizeVehicle->savedLoadout();
 }
 
-VehicleItemDefinitionBase* VehicleItemSelectorCanvas::SavedItem() const {
-  for (const VehicleSlotData& s : SavedLoadout().slots)
-    if (s.slotType == slotType) return s.Item();
-  return nullptr;
-}
+VehicleItemDefinitionBase* VehicleItemSelectorCanvas::SavedItem() const { return SavedLoadout().ItemIn(slotType); }
 
 VehicleItemSelectorCanvas::Availability VehicleItemSelectorCanvas::AvailabilityOf(
     const VehicleItemDefinitionBase* _item) const {

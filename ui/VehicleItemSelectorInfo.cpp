@@ -1,14 +1,11 @@
 #include "ui/VehicleItemSelectorInfo.h"
 
-#include "arcade/base/TransformExtensions.h"
-#include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/VehicleItemDefinition.h"
 #include "ui/ItemDetailPanel.h"
-#include "ui/ShopLayout.h"
 #include "ui/VehicleItemProperty.h"
 #include "ui/VehicleItemSelectorCanvas.h"
 
@@ -44,24 +41,14 @@ void VehicleItemSelectorInfo::Init(VehicleItemDefinitionBase* _defRef) {
   defRef = _defRef;
   if (!_defRef) return;
   // Rows read the current value through the item, which must know its own saved level.
-  for (VehicleItemPropertyDefinition& p : _defRef->propertyDefinitions) p.Init(_defRef);
+  _defRef->BindProperties();
   if (titleText) titleText->set_text(_defRef->title);
   if (infoText) infoText->set_text(_defRef->info);
   if (icon) icon->sprite = _defRef->icon;
   if (levelText) levelText->set_text("LEVEL " + std::to_string(_defRef->OwendUpgradeCount() + 1));
   rows_.clear();
-  if (propertiesArea) {
-    TransformExtensions::DestroyAllChildren(*propertiesArea);
-    int row = 0;
-    for (const VehicleItemPropertyDefinition& p : _defRef->propertyDefinitions) {
-      if (!propertyTemplate) break;
-      VehicleItemProperty* r = Instantiate(*propertyTemplate, propertiesArea.get());
-      if (!r) continue;
-      StackRow(r, row++, propertySpacing);
-      r->Init(p);
-      rows_.emplace_back(r);
-    }
-  }
+  if (propertiesArea)
+    rows_ = VehicleItemProperty::MakeRows(*_defRef, *propertiesArea, propertyTemplate.get(), propertySpacing);
   Refresh();
 }
 

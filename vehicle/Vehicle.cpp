@@ -396,16 +396,19 @@ void Vehicle::SaveVehicleData() { Prefs::SetRecord(SaveKey(), vehicleData); }
 void Vehicle::LoadVehicleData() {
   // Enemy cars keep what their template stores.
   if (dynamic_cast<VehicleAIBase*>(joystick.get())) return;
-  VehicleData loaded;
-  if (Prefs::GetRecord(SaveKey(), loaded)) {
-    vehicleData = std::move(loaded);
-    for (VehicleSlotData& s : vehicleData.slots) s.SetItemFromVehicle(definition.get());
-    return;
-  }
+  if (ReadSavedVehicleData(vehicleData)) return;
   if (definition)
     for (const VehicleSlotsDefinition& slot : definition->slots)
       if (slot.defaultItem) vehicleData.slots.emplace_back(slot.slotType, slot.defaultItem.get());
   SaveVehicleData();
+}
+
+bool Vehicle::ReadSavedVehicleData(VehicleData& _out) const {
+  VehicleData loaded;
+  if (!Prefs::GetRecord(SaveKey(), loaded)) return false;
+  for (VehicleSlotData& s : loaded.slots) s.SetItemFromVehicle(definition.get());
+  _out = std::move(loaded);
+  return true;
 }
 
 void Vehicle::ShowItemSlot(VehicleSlotType _slotType, VehicleItemDefinitionBase* _vehicleItem) {

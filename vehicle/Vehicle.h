@@ -98,6 +98,9 @@ class Vehicle : public Warrior {
   void AddItemToSlot(VehicleSlotType _slotType, VehicleItemDefinitionBase* _vehicleItem);
   void SaveVehicleData();
   void LoadVehicleData();
+  // The saved loadout, its entries resolved against the body; false, leaving `_out` as it was, when
+  // nothing readable is saved. Writes nothing (LoadVehicleData saves the defaults of a new body).
+  bool ReadSavedVehicleData(VehicleData& _out) const;
   void ChangeWheels(VehicleItemDefinitionBase* _definition);
 
   // Property operations, called by name from item records.

@@ -25,18 +25,26 @@ void VehicleSlotData::set_Item(VehicleItemDefinitionBase* item) {
 }
 
 void VehicleSlotData::SetItemFromVehicle(const VehicleBodyDefinition* _bodyDefinition) {
-  if (!_bodyDefinition) return;
-  for (const VehicleSlotsDefinition& slot : _bodyDefinition->slots) {
-    if (slot.slotType != slotType) continue;
-    for (const Ref<VehicleItemDefinitionBase>& item : slot.items) {
-      if (item && item->name() == itemName) {
-        mItem = item;
-        itemName = item->name();
-        return;
-      }
+  const VehicleSlotsDefinition* slot = _bodyDefinition ? _bodyDefinition->FindSlot(slotType) : nullptr;
+  if (!slot) return;
+  for (const Ref<VehicleItemDefinitionBase>& item : slot->items) {
+    if (item && item->name() == itemName) {
+      mItem = item;
+      itemName = item->name();
+      return;
     }
-    return;  // only the first definition of the slot counts
   }
+}
+
+const VehicleSlotData* VehicleData::Find(VehicleSlotType _slotType) const {
+  for (const VehicleSlotData& s : slots)
+    if (s.slotType == _slotType) return &s;
+  return nullptr;
+}
+
+VehicleItemDefinitionBase* VehicleData::ItemIn(VehicleSlotType _slotType) const {
+  const VehicleSlotData* entry = Find(_slotType);
+  return entry ? entry->Item() : nullptr;
 }
 
 bool VehicleData::HasItem(VehicleSlotType _excludeSlotType, const VehicleItemDefinitionBase* _item) const {

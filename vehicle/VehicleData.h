@@ -38,6 +38,11 @@ struct VehicleData {
 
   // Whether a slot other than `_excludeSlotType` holds exactly `_item`.
   bool HasItem(VehicleSlotType _excludeSlotType, const VehicleItemDefinitionBase* _item) const;
+  // The entry of `_slotType`, or null. Should a saved loadout hold two, the first counts: it is the one
+  // the car builds.
+  const VehicleSlotData* Find(VehicleSlotType _slotType) const;
+  // What that entry holds: null without an entry or while its item is not resolved.
+  VehicleItemDefinitionBase* ItemIn(VehicleSlotType _slotType) const;
 };
 
 }  // namespace ih

@@ -62,14 +62,8 @@ void VehicleSlots::Refresh() {
   for (const SlotContainer& container : slotContainers) {
     if (container.attachPoint) ClearChildren(*container.attachPoint);
 
-    const VehicleSlotData* entry = nullptr;
-    for (const VehicleSlotData& s : vehicle->vehicleData.slots)
-      if (s.slotType == container.slotType) {
-        entry = &s;
-        break;
-      }
-    if (!entry || !entry->Item()) continue;
-    VehicleItemDefinitionBase* item = entry->Item();
+    VehicleItemDefinitionBase* item = vehicle->vehicleData.ItemIn(container.slotType);
+    if (!item) continue;
 
     if (container.slotType == VehicleSlotType::Wheel) {
       vehicle->ChangeWheels(item);

@@ -107,7 +107,7 @@ void VehicleWheel::Change(VehicleItemDefinitionBase* _definition) {
     _definition->Generate(&wheelVisual->transform());
   } else {
     // Nothing to show the model on; the properties still take the item's upgrade level.
-    for (VehicleItemPropertyDefinition& p : _definition->propertyDefinitions) p.Init(_definition);
+    _definition->BindProperties();
   }
   _definition->PushProperties(this);
 }

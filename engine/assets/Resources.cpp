@@ -138,7 +138,7 @@ void ReadTransform(const Json& j, GameObject& go, ReadContext& ctx) {
     } else {
       const FieldInfo* f = tt ? tt->FindField(k) : nullptr;
       if (!f) ctx.Fail("the transform has no field '" + k + "'");
-      f->ops->read(it.value(), f->address(static_cast<Object*>(&tr)), ctx);
+      f->Read(it.value(), static_cast<Object*>(&tr), ctx);
     }
   }
 }
@@ -176,7 +176,7 @@ Component* ReadComponent(const Json& j, GameObject& go, LoadContext& ctx) {
       LoadContext& c;
       ~Clear() { c.wakeHolder = nullptr; }
     } clear{ctx};
-    f->ops->read(it.value(), f->address(static_cast<Object*>(c)), ctx);
+    f->Read(it.value(), static_cast<Object*>(c), ctx);
   }
   return c;
 }
@@ -629,7 +629,7 @@ Object* AssetStore::LoadJson(const std::string& path, const Json& j, const std::
         ScopedPath p(ctx, it.key());
         const FieldInfo* f = t->FindField(it.key());
         if (!f) ctx.Fail("'" + t->name + "' has no field '" + it.key() + "'");
-        f->ops->read(it.value(), f->address(static_cast<Object*>(rec)), ctx);
+        f->Read(it.value(), static_cast<Object*>(rec), ctx);
       }
     } catch (...) {
       delete rec;

@@ -15,19 +15,23 @@ struct WaveDef {
   float delay = 0.25f;
 };
 IH_RECORD(WaveDef) {
-  t.Field("count", &WaveDef::count);
+  t.Field("count", &WaveDef::count).NotNegative();
   t.Field("delay", &WaveDef::delay);
 }
 
 class TestConfig : public AssetRecord {
  public:
   float speed = 1;
+  int cost = 0;
+  int limit = -1;  // -1: none
   Ref<GameObject> spawn;
   AnimationCurve curve;
   std::vector<WaveDef> waves;
 };
 IH_ASSET(TestConfig, AssetRecord) {
   t.Field("speed", &TestConfig::speed);
+  t.Field("cost", &TestConfig::cost).NotNegative();
+  t.Field("limit", &TestConfig::limit).Minimum(-1);
   t.Field("spawn", &TestConfig::spawn);
   t.Field("curve", &TestConfig::curve);
   t.Field("waves", &TestConfig::waves);
@@ -36,6 +40,7 @@ IH_ASSET(TestConfig, AssetRecord) {
 class TestUnit : public Behaviour {
  public:
   float energy = 1;
+  float ammo = 0;
   Ref<TestUnit> turret;
   Ref<Transform> muzzle;
   Ref<GameObject> shell;
@@ -46,6 +51,7 @@ class TestUnit : public Behaviour {
 };
 IH_COMPONENT(TestUnit, Behaviour) {
   t.Field("energy", &TestUnit::energy);
+  t.Field("ammo", &TestUnit::ammo).NotNegative();
   t.Field("turret", &TestUnit::turret);
   t.Field("muzzle", &TestUnit::muzzle);
   t.Field("shell", &TestUnit::shell);
@@ -87,6 +93,7 @@ TEST_F(AssetsTest, TemplateWithChildrenComponentRefsAndAssetRefsLoads) {
   EXPECT_EQ(unit->shell.get(), Resources::Load<GameObject>("templates/Shell"));
   ASSERT_TRUE(unit->config);
   EXPECT_EQ(unit->config->speed, 12.5f);
+  EXPECT_EQ(unit->config->limit, -1) << "its least value is allowed";
   EXPECT_EQ(unit->config->spawn.get(), unit->shell.get()) << "one asset, loaded once";
   EXPECT_FLOAT_EQ(unit->config->curve.Evaluate(0.5f), 5.f);
   ASSERT_EQ(unit->config->waves.size(), 2u);
@@ -131,6 +138,13 @@ TEST_F(AssetsTest, BrokenFilesNameTheFileAndTheJsonPath) {
       {"missing_asset", "", "DoesNotExist"},
       {"not_json", "", "not valid JSON"},
       {"self_include", "/template", "includes itself"},
+      // Numbers marked not negative, in a record, in a list of records and on a component.
+      {"negative_cost", "/cost", "must not be negative, found -5"},
+      {"negative_in_list", "/waves/1/count", "must not be negative, found -1"},
+      {"negative_field", "/components/0/ammo", "must not be negative, found -0.5"},
+      {"below_minimum", "/limit", "must be at least -1, found -2"},
+      // A whole number past its field's type is refused, not wrapped round.
+      {"past_int", "/waves/0/count", "expected a whole number from -2147483648 to 2147483647, found 4294967196"},
   };
   for (const Case& c : cases) {
     try {
@@ -148,7 +162,7 @@ TEST_F(AssetsTest, BrokenFilesNameTheFileAndTheJsonPath) {
   LogCapture cap;
   EXPECT_EQ(Resources::Load<GameObject>("unknown_field"), nullptr);
   EXPECT_TRUE(cap.Contains("armour"));
-  EXPECT_EQ(AssetStore::Current().ValidateAll().size(), 7u);
+  EXPECT_EQ(AssetStore::Current().ValidateAll().size(), 12u);
 }
 
 TEST_F(AssetsTest, ValidatingTheGoodFolderFindsNothing) {

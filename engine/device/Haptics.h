@@ -1,6 +1,8 @@
 #pragma once
 // Haptic feedback behind one global on/off switch. The desktop has no actuator: it counts each
-// kind (tests read the counts) and logs it.
+// kind (tests read the counts) and logs what was played as one summary line ("Haptics: LightTap x12,
+// Failure x1") at most once a second of real time, when a scene goes and when the world ends. A line
+// per pulse would be sixty a second on a paying money pad, and would allocate in every such frame.
 #include <array>
 #include <optional>
 #include <string_view>
@@ -26,12 +28,21 @@ class Haptics {
   // How often each kind played since the last reset; nothing counts while disabled.
   static int count(HapticKind kind) { return counts_[static_cast<size_t>(kind)]; }
   static int totalCount();
-  static void ResetCounts() { counts_.fill(0); }
+  static void ResetCounts() {
+    counts_.fill(0);
+    unreported_.fill(0);
+  }
+
+  // Logs the pulses played since the last summary, if any, in one line formatted into a fixed buffer
+  // (no allocation unless a log sink copies the line). The frame loop calls it; tests may too.
+  static void Report();
+  static bool hasUnreported();
 
  private:
   static void Play(HapticKind kind);
   static inline bool enabled_ = true;
   static inline std::array<int, kHapticKindCount> counts_{};
+  static inline std::array<int, kHapticKindCount> unreported_{};
 };
 
 }  // namespace ih

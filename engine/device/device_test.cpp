@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
 #include "engine/device/Haptics.h"
 #include "engine/device/Network.h"
+#include "engine/testing/AllocCounter.h"
 
 namespace ih {
 namespace {
@@ -31,16 +35,64 @@ TEST_F(HapticsTest, CountsAndLogsEachKindOnlyWhileEnabled) {
   EXPECT_EQ(Haptics::count(HapticKind::LightTap), 1);
   EXPECT_EQ(Haptics::count(HapticKind::Heavy), 2);
   EXPECT_EQ(Haptics::count(HapticKind::Soft), 0);
-  EXPECT_EQ(log.Count("Haptic: Heavy"), 2);
-  EXPECT_EQ(log.Count("Haptic: LightTap"), 1);
+  EXPECT_TRUE(log.entries().empty()) << "pulses are summed up, not logged one by one";
+  Haptics::Report();
+  EXPECT_EQ(log.Count("Haptics: LightTap x1, Heavy x2"), 1);
+  Haptics::Report();
+  EXPECT_EQ(log.entries().size(), 1u) << "nothing new, no line";
 
   Haptics::SetEnabled(false);
   log.Clear();
   Haptics::LightTap();
   Haptics::Pattern(HapticKind::Heavy);
   EXPECT_TRUE(Haptics::Pattern("Success"));  // a known name, just silent
+  Haptics::Report();
   EXPECT_EQ(Haptics::totalCount(), 3);
   EXPECT_TRUE(log.entries().empty());
+}
+
+// A pulse in every frame, as a paying money pad gives: the pulses are logged once a second of real time
+// (the first at once, so a lone pulse shows where it happened), none is lost when the world ends, and
+// once warm such frames allocate nothing.
+TEST_F(HapticsTest, APulseEveryFrameIsLoggedOnceASecondAndAllocatesNothing) {
+  auto countIn = [](const std::string& line) {
+    const size_t x = line.find("LightTap x");
+    return x == std::string::npos ? 0 : std::stoi(line.substr(x + 10));
+  };
+  {
+    LogCapture log;
+    {
+      World world;
+      for (int frame = 0; frame < 150; ++frame) {
+        Haptics::LightTap();
+        world.Tick(1.f / 60.f);
+      }
+      Haptics::Pattern(HapticKind::Failure);
+      std::vector<LogEntry> lines = log.entries();
+      ASSERT_EQ(lines.size(), 3u) << "at the first frame, then a second and two seconds later";
+      EXPECT_EQ(lines[0].message, "Haptics: LightTap x1");
+      EXPECT_EQ(lines[1].message, "Haptics: LightTap x60");
+      EXPECT_EQ(lines[2].message, "Haptics: LightTap x60");
+    }
+    std::vector<LogEntry> lines = log.entries();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3].message, "Haptics: LightTap x29, Failure x1") << "what was left, when the world ended";
+    int logged = 0;
+    for (const LogEntry& e : lines) logged += countIn(e.message);
+    EXPECT_EQ(logged, Haptics::count(HapticKind::LightTap));
+  }
+
+  World world;
+  for (int frame = 0; frame < 120; ++frame) {
+    Haptics::LightTap();
+    world.Tick(1.f / 60.f);
+  }
+  ::ih::testing::AllocationScope scope;
+  for (int frame = 0; frame < 180; ++frame) {
+    Haptics::LightTap();
+    world.Tick(1.f / 60.f);
+  }
+  EXPECT_EQ(scope.count(), 0u) << "three seconds of pulses, three summary lines among them";
 }
 
 TEST_F(HapticsTest, PatternsByName) {

@@ -228,8 +228,11 @@ bool ReadBool(const Json& j, ReadContext& ctx) {
   if (!j.is_boolean()) ctx.Fail("expected true or false, found " + JsonTypeName(j));
   return j.get<bool>();
 }
-int64_t ReadInteger(const Json& j, ReadContext& ctx) {
+int64_t ReadInteger(const Json& j, ReadContext& ctx, int64_t lo, int64_t hi) {
   if (!j.is_number_integer()) ctx.Fail("expected a whole number, found " + JsonTypeName(j));
+  const bool inside = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(hi)
+                                             : j.get<int64_t>() >= lo && j.get<int64_t>() <= hi;
+  if (!inside) ctx.Fail(Str("expected a whole number from ", lo, " to ", hi, ", found ", j.dump()));
   return j.get<int64_t>();
 }
 double ReadNumber(const Json& j, ReadContext& ctx) {
@@ -266,6 +269,16 @@ Json& AppendListItem(Json& list) {
   return list.back();
 }
 
+}  // namespace detail
+
+void FieldInfo::Read(const Json& j, void* self, ReadContext& ctx) const {
+  ops->read(j, address(self), ctx);
+  if (j.is_number() && j.get<double>() < minimum)
+    ctx.Fail(minimum == 0 ? "must not be negative, found " + j.dump() : Str("must be at least ", minimum, ", found ", j.dump()));
+}
+
+namespace detail {
+
 void ReadRecordFields(const TypeInfo* t, const Json& j, void* self, ReadContext& ctx) {
   if (!j.is_object()) ctx.Fail("expected an object of type " + t->name + ", found " + JsonTypeName(j));
   for (auto it = j.begin(); it != j.end(); ++it) {
@@ -273,7 +286,7 @@ void ReadRecordFields(const TypeInfo* t, const Json& j, void* self, ReadContext&
     ScopedPath p(ctx, k);
     const FieldInfo* f = t->FindField(k);
     if (!f) ctx.Fail("'" + t->name + "' has no field '" + k + "'");
-    f->ops->read(it.value(), f->address(self), ctx);
+    f->Read(it.value(), self, ctx);
   }
 }
 

@@ -8,7 +8,9 @@
 //   }
 //   IH_RECORD(VehicleSlotData) { t.Field("slotType", &VehicleSlotData::slotType); ... }
 //   IH_ENUM(VehicleSlotType, {{"None", -1}, {"Body", 0}, ...});
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -68,10 +70,15 @@ struct FieldInfo {
   // The class copies what this field names while it wakes up (Awake, OnEnable, Start): a template that
   // names itself here would copy itself without end, which the asset check reports.
   bool copiedOnWake = false;
+  // The least a number field may be in data (a price or a cost: charged to the purse, below 0 it would
+  // pay the player instead). A file below it is refused, naming the file and the field. NaN: no floor.
+  double minimum = std::numeric_limits<double>::quiet_NaN();
   template <typename T>
   T& As(void* self) const {
     return *static_cast<T*>(address(self));
   }
+  // Reads the field of `self` from `j`, with every rule registered for it; fails through `ctx`.
+  void Read(const Json& j, void* self, ReadContext& ctx) const;
 };
 
 struct MethodInfo {
@@ -207,7 +214,8 @@ void CopyRecordFields(const TypeInfo* t, const void* src, void* dst, const Clone
 std::string JsonTypeName(const Json& j);
 // Scalar and list access, kept out of line so that registering a type needs only the JSON declarations.
 bool ReadBool(const Json& j, ReadContext& ctx);
-int64_t ReadInteger(const Json& j, ReadContext& ctx);
+// A whole number from `lo` to `hi`: one past the field's type would wrap (a price of 4294967196 reads -100).
+int64_t ReadInteger(const Json& j, ReadContext& ctx, int64_t lo, int64_t hi);
 double ReadNumber(const Json& j, ReadContext& ctx);
 std::string ReadString(const Json& j, ReadContext& ctx);
 size_t ListSize(const Json& j, ReadContext& ctx);  // fails unless j is a list
@@ -252,7 +260,11 @@ struct ValueTraits<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
     if constexpr (std::is_same_v<T, bool>) {
       *static_cast<T*>(dst) = detail::ReadBool(j, ctx);
     } else if constexpr (std::is_integral_v<T>) {
-      *static_cast<T*>(dst) = static_cast<T>(detail::ReadInteger(j, ctx));
+      constexpr int64_t lo = std::is_signed_v<T> ? static_cast<int64_t>(std::numeric_limits<T>::min()) : 0;
+      constexpr int64_t hi = std::is_signed_v<T> || sizeof(T) < sizeof(int64_t)
+                                 ? static_cast<int64_t>(std::numeric_limits<T>::max())
+                                 : std::numeric_limits<int64_t>::max();
+      *static_cast<T*>(dst) = static_cast<T>(detail::ReadInteger(j, ctx, lo, hi));
     } else {
       *static_cast<T*>(dst) = static_cast<T>(detail::ReadNumber(j, ctx));
     }
@@ -470,6 +482,16 @@ class TypeBuilder {
     t_.methods.push_back(std::move(mi));
     return *this;
   }
+  // Gives the number field registered last the least value data may give it.
+  TypeBuilder& Minimum(double least) {
+    FieldInfo& f = t_.fields.back();
+    if (f.ops->kind != ValueKind::Int && f.ops->kind != ValueKind::Float)
+      throw std::logic_error(t_.name + "." + f.name + ": only a number can have a minimum");
+    f.minimum = least;
+    return *this;
+  }
+  // Prices and costs: data may not make them negative.
+  TypeBuilder& NotNegative() { return Minimum(0); }
   // Marks the field registered last as one whose template the class copies when it wakes up.
   TypeBuilder& CopiedOnWake() {
     t_.fields.back().copiedOnWake = true;

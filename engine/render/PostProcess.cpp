@@ -73,7 +73,7 @@ void ValueTraits<std::unique_ptr<PostProcessEffectSettings>>::Read(const Json& j
     ScopedPath p(ctx, it.key());
     const FieldInfo* f = t->FindField(it.key());
     if (!f) ctx.Fail("'" + t->name + "' has no field '" + it.key() + "'");
-    f->ops->read(it.value(), f->address(kind->self(effect.get())), ctx);
+    f->Read(it.value(), kind->self(effect.get()), ctx);
   }
   *static_cast<std::unique_ptr<PostProcessEffectSettings>*>(dst) = std::move(effect);
 }

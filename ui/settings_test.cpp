@@ -123,15 +123,7 @@ class SettingsPopupTest : public HudTest {
     Step();
   }
 
-  // A finger down and up on the middle of the object, a frame each.
-  void Tap(Transform& t) {
-    Rect r = static_cast<RectTransform&>(t).ScreenRect();
-    Vector2 at{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-    Input::InjectPointer(1, TouchPhase::Began, at);
-    Step();
-    Input::InjectPointer(1, TouchPhase::Ended, at);
-    Step();
-  }
+  void Tap(Transform& t) { HudTest::Tap(&t); }
   void Tap(const char* insidePath) {
     ASSERT_TRUE(Popup()) << "no popup to tap " << insidePath;
     Transform* t = Popup()->insideBgr->Find(insidePath);

@@ -126,10 +126,11 @@ void ArcadeGoal::Start(Task task, Object* what, Vector3 spot, std::string label)
   task_ = task;
   what_ = what;
   spot_ = spot;
-  label_ = std::move(label);
   lastProgress_ = clock_;
   lastMark_ = std::numeric_limits<int>::min();
-  Log::Info(Str("autopilot: ", label_));
+  // Once per change of mind: the same shelf topped up again is not news.
+  if (label != label_) Log::Info(Str("autopilot: ", label));
+  label_ = std::move(label);
 }
 
 ProductAllocaterBase* ArcadeGoal::ShelfFor(const ProductDefinitionBase* product, Vector3 from) const {

@@ -21,7 +21,7 @@ class ArcadeGoal : public AutopilotGoal {
  public:
   static constexpr int kPriority = 20;
   static constexpr float kZoneReach = 0.45f;  // stand this close to a zone's middle
-  static constexpr int kWorthCollecting = 10;  // a pile with less is left for later
+  static constexpr int kWorthCollecting = 30;  // a pile with less is left to grow
   // A task that makes no progress for this long is dropped, and its place left alone for a while.
   static constexpr float kStallSeconds = 10.f;
   static constexpr float kShunSeconds = 30.f;

@@ -166,6 +166,13 @@ void FightGoal::Engage(const AutopilotView& view, EnemyBase& enemy, const Vector
   Vector3 goal;
   if (approach && distance > kOrbitRadius * 2.5f) {
     goal = *approach;
+  } else if (!forwardOnly_ && distance < kPullOutWithin) {
+    // Inside the aiming guns' near limit nothing shoots, and a circle at full lock round an enemy that
+    // keeps to the middle of it never widens: straight out to the circle first.
+    Vector3 out = car - at;
+    out.y = 0.f;
+    if (out.magnitude() < 0.01f) out = view.car->transform().forward();
+    goal = at + out.normalized() * kOrbitRadius;
   } else if (forwardOnly_) {
     // A run past the enemy's flank; once it is behind, the point ahead of it draws the car round again.
     Vector3 toEnemy = at - car;

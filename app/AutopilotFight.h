@@ -43,6 +43,7 @@ class FightGoal : public AutopilotGoal {
   static constexpr int kPriority = 25;
   static constexpr float kOrbitRadius = 11.f;
   static constexpr float kOrbitLead = 65.f;   // degrees ahead on the circle: a gentle curve keeps the speed up
+  static constexpr float kPullOutWithin = 7.f;  // just past the aiming guns' near limit (6)
   static constexpr float kFireRange = 30.f;   // holds the fire button from this close
   static constexpr float kPassOffset = 5.f;   // forward-only guns: how wide of the enemy a run passes
   static constexpr float kGroundMargin = 8.f;

@@ -2,21 +2,18 @@
 // figure by the stick from the tree to the shelf and back, and what it stocked is there on the next run.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
 
 #include "app/Autopilot.h"
+#include "app/testing/AutopilotSceneTest.h"
 #include "arcade/base/ProductAllocaterBase.h"
 #include "arcade/base/ProductContainerBase.h"
 #include "arcade/main/ShelfSequencer.h"
 #include "arcade/main/Player.h"
-#include "engine/assets/Resources.h"
-#include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/testing/ScratchDir.h"
 #include "engine/ui/Input.h"
 #include "game/CurrentGame.h"
 #include "game/Lazy.h"
@@ -25,27 +22,17 @@
 namespace ih {
 namespace {
 
-namespace fs = std::filesystem;
-
-class AutopilotArcadeTest : public ::testing::Test {
+class AutopilotArcadeTest : public AutopilotSceneTest {
  protected:
   void SetUp() override {
-    Log::SetConsole(false);
-    dir = ih::testing::ScratchDir("autopilot-arcade");
-    DataDir::Set(dir.string());
-    ASSERT_TRUE(Prefs::Open(dir.string()));
-    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
+    AutopilotSceneTest::SetUp();
+    world.reset();
     Loading::firstScene = "Arcade";
     Start();
   }
   void TearDown() override {
-    world.reset();
-    Prefs::Close();
-    DataDir::Set("");
-    Input::Reset();
-    Time::set_timeScale(1.f);
+    AutopilotSceneTest::TearDown();
     Loading::firstScene = "MainMenu";
-    fs::remove_all(dir);
   }
   // A run from the boot scene into the town, with the autopilot on.
   void Start() {
@@ -76,10 +63,6 @@ class AutopilotArcadeTest : public ::testing::Test {
     GameObject* shelf = world->Find("Town/AppleShelf");
     return shelf ? shelf->GetComponent<ProductContainerBase>() : nullptr;
   }
-
-  LogCapture log;
-  fs::path dir;
-  std::unique_ptr<World> world;
 };
 
 TEST_F(AutopilotArcadeTest, FetchesApplesFromTheTreeToTheShelfByTheStickAndTheNextRunFindsThemThere) {

@@ -16,6 +16,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Image.h"
 #include "equipment/ConstantMachineGun.h"
+#include "equipment/MachineGun.h"
 #include "equipment/VehicleItemBase.h"
 #include "game/Lazy.h"
 #include "game/Tutorial.h"
@@ -162,6 +163,40 @@ TEST_F(FightTest, CirclesTheEnemyWithinGunRangeWithoutStopping) {
   EXPECT_LT(slow, frames / 10);
   EXPECT_GT(inRange, frames * 6 / 10) << "most of the time where the starting gun reaches";
   EXPECT_GT(swept, 360.f) << "it went round";
+}
+
+// Closer than the guns' near limit nothing shoots: a car going round an enemy at full lock a few units
+// off (a jumper that waits for it to slow down keeps to the middle) never kills it. It pulls out to the
+// circle the guns reach, whichever side the enemy turns up on.
+TEST_F(FightTest, PullsOutWhenTheEnemyIsTooCloseForTheGuns) {
+  for (const float side : {-4.f, 4.f}) {
+    SCOPED_TRACE(side);
+    TearDown();  // a fresh scene for each case
+    SetUp();
+    InstallAutopilot(*world);
+    EnemyBase* enemy = Enemy(Around(25, 5), EnemyState::Chase);
+    Frames(60 * 5);  // circling it, at speed
+    enemy->transform().set_position(Around(0, side));
+    // It runs at the car as a jumper does, at 6 units a second, to stop 1.5 short of it.
+    auto follow = [&] {
+      Vector3 at = enemy->transform().position(), to = CarAt() - at;
+      to.y = 0.f;
+      float step = std::min(6.f / 60.f, to.magnitude() - 1.5f);
+      if (step > 0.f) enemy->transform().set_position(at + to.normalized() * step);
+    };
+    for (int i = 0; i < 60 * 3; ++i) {
+      Frames(1);
+      follow();
+    }
+    int frames = 0, tooClose = 0;
+    for (int i = 0; i < 60 * 10; ++i) {
+      Frames(1);
+      follow();
+      ++frames;
+      tooClose += Flat(CarAt(), enemy->transform().position()) <= MachineGun::kMinTargetDistance;
+    }
+    EXPECT_LT(tooClose, frames / 10) << "inside the guns' near limit";
+  }
 }
 
 TEST_F(FightTest, AGunThatOnlyShootsAheadMakesRunsPastTheEnemyInsteadOfCircles) {

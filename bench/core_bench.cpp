@@ -4,6 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/reflect/Instantiate.h"
+#include "engine/ui/Text.h"
+#include "services/sdk/SdkSupport.h"
+#include "ui/SavingNotice.h"
 
 namespace ih {
 namespace {
@@ -133,6 +136,36 @@ void BM_RawPointerDereference(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RawPointerDereference);
+
+// What every frame of the game pays on top of the engine, read against the frame of an empty world:
+// the SDK jobs' end-of-frame check (nothing posted) and the saving notice (the store saving fine).
+void BM_FrameOfAnEmptyWorld(benchmark::State& state) {
+  World world;
+  world.Tick(1.f / 60.f);
+  for (auto _ : state) world.Tick(1.f / 60.f);
+}
+BENCHMARK(BM_FrameOfAnEmptyWorld);
+
+void BM_FrameOfAnEmptyWorldWithTheSavingNotice(benchmark::State& state) {
+  World world;
+  auto* root = new GameObject("SavingNotice");
+  root->SetActive(false);
+  auto* panel = new GameObject("Panel");
+  panel->transform().SetParent(&root->transform(), false);
+  panel->SetActive(false);
+  auto* notice = root->AddComponent<SavingNotice>();
+  notice->panel = panel;
+  notice->message = panel->AddComponent<Text>();
+  root->SetActive(true);
+  world.Tick(1.f / 60.f);
+  for (auto _ : state) world.Tick(1.f / 60.f);
+}
+BENCHMARK(BM_FrameOfAnEmptyWorldWithTheSavingNotice);
+
+void BM_SdkJobsCheckWithNothingPosted(benchmark::State& state) {
+  for (auto _ : state) SdkWorker::RunPostedJobs();
+}
+BENCHMARK(BM_SdkJobsCheckWithNothingPosted);
 
 }  // namespace
 }  // namespace ih

@@ -22,8 +22,8 @@ else
 fi
 if [ "$preset" = asan ]; then
   # The game itself under the sanitizers, headless: three seeded levels played for five minutes each by
-  # the autopilot (the saved selection picks the level, as the menu would) and one run from the boot
-  # screen through the menu. A sanitizer report or a leak ends the run with an error.
+  # the autopilot (the saved selection picks the level, as the menu would), one run from the boot
+  # screen through the menu, the tutorial and the town. A sanitizer report or a leak ends the run with an error.
   game=build/asan/app/ironhold
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
   play() {  # name, then the game's arguments
@@ -46,6 +46,8 @@ if [ "$preset" = asan ]; then
       { echo "test.sh: the sanitizer run did not play level $((level + 1))"; exit 1; }
   done
   play asan-boot --autoplay --seconds 300 --seed 4 --data-dir "$IH_TEST_TMP/asan-boot"
+  play asan-tutorial --autoplay --scene Tutorial --seconds 120 --seed 5 --data-dir "$IH_TEST_TMP/asan-tutorial"
+  play asan-town --autoplay --scene Arcade --seconds 300 --seed 2 --data-dir "$IH_TEST_TMP/asan-town"
   echo "test.sh: sanitizer tests and runs passed"
   exit 0
 fi

@@ -46,9 +46,10 @@ insert or replace into prefs values('unlockedLevel','int',$((level - 1)));
 insert or replace into prefs values('money','int',0);
 SQL
   # The game goes on to the menu and the next level after a result; the first result is what counts, so
-  # the run stops there (the save is committed every frame, the gold is in it already).
-  timeout $((seconds + 120)) "$bin" --headless --autoplay --scene Level --seconds "$seconds" --seed "$seed" \
-      --data-dir "$dir" 2>&1 |
+  # the run stops there (the save is committed every frame, the gold is in it already). No shopping: the
+  # autopilot would spend that gold in the menu before the run is stopped.
+  timeout $((seconds + 120)) "$bin" --headless --autoplay --autoplay-no-shop --scene Level --seconds "$seconds" \
+      --seed "$seed" --data-dir "$dir" 2>&1 |
     awk '{ print } done && (/^autopilot: the .* is destroyed/ || ++after > 20) { exit }
          /^level [0-9]+: (won|lost)/ { done = 1 }' > "$dir/log" || true
   local result kills gold secs lostBy

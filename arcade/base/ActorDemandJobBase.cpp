@@ -4,9 +4,6 @@
 
 namespace ih {
 
-IH_COMPONENT(ActorDemandJobBase, Behaviour) {
-  t.Field("container", &ActorDemandJobBase::container);
-  t.Field("allocater", &ActorDemandJobBase::allocater);
-}
+IH_COMPONENT(ActorDemandJobBase, ActorJobBase) {}
 
 }  // namespace ih

@@ -1,23 +1,9 @@
 #pragma once
-// A place seen by the workers: one that takes products (a shelf waiting to be filled).
-// The implementations take the place's container and allocater from their own object.
-#include "arcade/base/ProductAllocaterBase.h"
-#include "arcade/base/ProductContainerBase.h"
-#include "engine/core/Component.h"
+// A place that takes products (a shelf waiting to be filled): what a worker is sent to serve.
+#include "arcade/base/ActorJobBase.h"
 
 namespace ih {
 
-class ActorDemandJobBase : public Behaviour {
- public:
-  Ref<ProductContainerBase> container;  // the place's own container, or none
-  Ref<ProductAllocaterBase> allocater;  // the place's allocater, or none
-
-  virtual Transform* WalkTransform() = 0;  // where a worker stands to be served
-  virtual bool CheckProductDefinition(const ProductDefinitionBase* product) = 0;
-  virtual bool Available() = 0;
-  // Start and stop the place's exchange with the actor's object.
-  virtual void Activate(GameObject* interactor) = 0;
-  virtual void Deactivate(GameObject* interactor) = 0;
-};
+class ActorDemandJobBase : public ActorJobBase {};
 
 }  // namespace ih

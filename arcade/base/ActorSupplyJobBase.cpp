@@ -4,9 +4,6 @@
 
 namespace ih {
 
-IH_COMPONENT(ActorSupplyJobBase, Behaviour) {
-  t.Field("container", &ActorSupplyJobBase::container);
-  t.Field("allocater", &ActorSupplyJobBase::allocater);
-}
+IH_COMPONENT(ActorSupplyJobBase, ActorJobBase) {}
 
 }  // namespace ih

@@ -55,11 +55,17 @@ void Apply(Behaviour& target, const TypeInfo& type, const FieldItemConfig& entry
       case ValueKind::String: value = entry.stringValue; break;
       default: continue;  // vectors, references, lists... are not overridable
     }
-    // Written through the field's own reader, so the value lands in the field's exact C++ type.
+    // Written through the field's own reader, so the value lands in the field's exact C++ type and obeys
+    // the field's rules (a price may not go below 0); a refused value leaves the field as it was.
+    Object* self = &target;
+    Json before;
+    f->ops->write(f->address(self), before);
     ReadContext ctx("FieldsConfig");
     try {
-      f->ops->read(value, f->address(static_cast<Object*>(&target)), ctx);
+      f->Read(value, self, ctx);
     } catch (const AssetError& e) {
+      ReadContext undo("FieldsConfig");
+      f->ops->read(before, f->address(self), undo);
       Log::Warning(Str("FieldsConfig: ", type.name, ".", f->name, " on '", target.gameObject().name(),
                        "' not set: ", e.message()));
     }

@@ -21,6 +21,8 @@ class Tunable : public Behaviour {
   double precise = 0.5;
   Vector3 offset{1, 2, 3};
   float hidden = 4;
+  int cost = 5;     // may not go below 0
+  int limit = -1;   // -1: none
 };
 IH_COMPONENT(Tunable, Behaviour) {
   OrvoConfigurableAttribute::Mark(t);
@@ -31,6 +33,8 @@ IH_COMPONENT(Tunable, Behaviour) {
   t.Field("precise", &Tunable::precise);
   t.Field("offset", &Tunable::offset);
   t.PrivateField("hidden", &Tunable::hidden);
+  t.Field("cost", &Tunable::cost).NotNegative();
+  t.Field("limit", &Tunable::limit).Minimum(-1);
 }
 
 // Marked through its base only.
@@ -121,6 +125,37 @@ TEST_F(FieldsConfigTest, FieldsThatAreNotPublicScalarsAreUntouched) {
   FieldsConfig::Instance->fields = {Entry("Tunable", "noSuchField")};
   FieldsConfig::Execute(&a->gameObject());
   EXPECT_EQ(a->speed, 1);
+}
+
+// A designer override is held to the same floor as the data files: a cost below 0 would pay the player.
+TEST_F(FieldsConfigTest, AValueBelowTheFieldsFloorIsRefusedAndTheFieldKeepsItsValue) {
+  const struct {
+    const char* field;
+    int value;
+    int expected;
+    const char* warning;  // empty: set without a word
+  } cases[] = {
+      {"cost", -5, 5, "Tunable.cost on 'Unit' not set: must not be negative, found -5"},
+      {"cost", 0, 0, ""},
+      {"limit", -2, -1, "Tunable.limit on 'Unit' not set: must be at least -1, found -2"},
+      {"limit", 7, 7, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.field << " " << c.value);
+    LogCapture log;
+    FieldItemConfig entry = Entry("Tunable", c.field);
+    entry.intValue = c.value;
+    FieldsConfig* config = MakeConfig({entry});
+    Tunable* t = LiveTunable("Unit");
+    FieldsConfig::Execute(&t->gameObject());
+    EXPECT_EQ(std::string(c.field) == "cost" ? t->cost : t->limit, c.expected);
+    if (*c.warning)
+      EXPECT_TRUE(log.Contains(c.warning));
+    else
+      EXPECT_FALSE(log.Contains("not set"));
+    DestroyImmediate(&t->gameObject());
+    DestroyImmediate(&config->gameObject());
+  }
 }
 
 TEST_F(FieldsConfigTest, OnlyTheFirstActiveMatchingEntryApplies) {

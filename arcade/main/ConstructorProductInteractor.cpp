@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
-#include "arcade/base/AllocaterInteractorBase.h"
 #include "arcade/base/BehaviourExtensions.h"
-#include "arcade/base/BuildingBase.h"
 #include "arcade/base/ProductContainerBase.h"
-#include "arcade/main/Constructor.h"
 #include "arcade/main/Player.h"
 #include "engine/core/Log.h"
-#include "engine/physics/Collider.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Json.h"
-#include "arcade/base/OrvoConfigurableAttribute.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/tween/Tween.h"
 
@@ -20,7 +15,7 @@ namespace ih {
 
 IH_RECORD(RequirementItem) {
   t.Field("productDefinition", &RequirementItem::productDefinition);
-  t.Field("amount", &RequirementItem::amount);
+  t.Field("amount", &RequirementItem::amount).NotNegative();
 }
 IH_RECORD(RequirementsSaveData) { t.Field("items", &RequirementsSaveData::items); }
 
@@ -29,16 +24,11 @@ IH_COMPONENT(ConstructorItemUI, Behaviour) {
   t.Field("amountText", &ConstructorItemUI::amountText);
 }
 
-IH_COMPONENT(ConstructorProductInteractor, StorableBehaviour) {
-  // Prices and amounts are designer-tunable per object through FieldsConfig.
-  OrvoConfigurableAttribute::Mark(t);
+IH_COMPONENT(ConstructorProductInteractor, BuildSitePad) {
   t.Field("uiContents", &ConstructorProductInteractor::uiContents);
   t.Field("constructorItemUITemplate", &ConstructorProductInteractor::constructorItemUITemplate);
   t.Field("moneySprite", &ConstructorProductInteractor::moneySprite);
   t.Field("requirements", &ConstructorProductInteractor::requirements);
-  t.Field("moneyAmount", &ConstructorProductInteractor::moneyAmount);
-  t.Field("tickDuration", &ConstructorProductInteractor::tickDuration);
-  t.Field("moneyForOneTick", &ConstructorProductInteractor::moneyForOneTick);
   t.Field("productTickDuration", &ConstructorProductInteractor::productTickDuration);
 }
 
@@ -53,23 +43,6 @@ void ConstructorItemUI::Init(Sprite* sprite, int amount) {
 
 void ConstructorItemUI::Refresh(int amount) {
   if (amountText) amountText->set_text(std::to_string(amount));
-}
-
-Constructor* ConstructorProductInteractor::constructor() {
-  if (!mConstructor) mConstructor = GetComponentInParent<Constructor>(true);
-  return mConstructor.get();
-}
-
-int ConstructorProductInteractor::requiredMoney() { return Prefs::GetInt(moneyKey(), moneyAmount); }
-
-void ConstructorProductInteractor::set_requiredMoney(int value) { Prefs::SetInt(moneyKey(), value); }
-
-std::string ConstructorProductInteractor::storageKey() {
-  if (isPermanent && !renamed_) {
-    renamed_ = true;
-    PadPayment::RenameAfterConstructor(gameObject(), constructor());
-  }
-  return StorableBehaviour::storageKey();
 }
 
 void ConstructorProductInteractor::Start() {
@@ -140,40 +113,11 @@ void ConstructorProductInteractor::Refresh() {
   }
 }
 
-void ConstructorProductInteractor::Build(bool animate) {
-  if (built_) return;
-  built_ = true;
-  Prefs::SetInt(moneyKey(), 0);
-  LogPaid();
-  Log::Info(Str("Pad ", storageKey(), ": built (", moneyKey(), " = 0)"));
-  if (Constructor* c = constructor()) c->Build(animate);
-  if (BuildingBase* building = parentBuilding()) building->RefreshConstructors();
-  isInteracting = false;
+RoutineHandle ConstructorProductInteractor::StartPayment(GameObject& who) { return StartCoroutine(Tick(&who)); }
+
+void ConstructorProductInteractor::StopPayment() {
   StopAllCoroutines();
-  Destroy(&gameObject());
-}
-
-void ConstructorProductInteractor::OnTriggerEnter(Collider& other) {
-  GameObject* who = AllocaterInteractorBase::PlayerObject(other);
-  if (!who || built_) return;
-  Constructor* c = constructor();
-  if (!c || !c->available) return;
-  isInteracting = true;
-  StopCoroutine(ticker);
-  payer_ = who->GetComponent<Player>();
-  ticker = StartCoroutine(Tick(who));
-}
-
-void ConstructorProductInteractor::OnTriggerExit(Collider& other) {
-  if (!AllocaterInteractorBase::PlayerObject(other)) return;
-  isInteracting = false;
-  StopCoroutine(ticker);
-  LogPaid();
-}
-
-void ConstructorProductInteractor::OnDisable() {
-  isInteracting = false;
-  LogPaid();
+  ticker = RoutineHandle();
 }
 
 void ConstructorProductInteractor::LogPaid() {
@@ -188,6 +132,7 @@ void ConstructorProductInteractor::TakeProducts(GameObject* interactor) {
   auto* container = interactor ? interactor->GetComponent<ProductContainerBase>() : nullptr;
   if (!container) return;
   const Vector3 to = transform().position();
+  bool taken = false;
   for (RequirementItem& r : requirements.items) {
     if (r.amount <= 0 || !r.productDefinition || !container->HasProduct(r.productDefinition.get())) continue;
     ProductItem* item = container->UseProduct(r.productDefinition.get(), &gameObject());
@@ -198,8 +143,10 @@ void ConstructorProductInteractor::TakeProducts(GameObject* interactor) {
     Tweens::Scale(item->transform(), 0.f, 0.3f).OnComplete([go] { Destroy(go); });
     --r.amount;
     ++unitsThisVisit_;
+    taken = true;
   }
-  Save();
+  // A tick that takes nothing leaves the saved units as they are: no rewrite of the same text.
+  if (taken) Save();
 }
 
 Routine ConstructorProductInteractor::Tick(GameObject* interactor) {
@@ -221,12 +168,7 @@ Routine ConstructorProductInteractor::Tick(GameObject* interactor) {
       productClock.timer = 0.f;
       TakeProducts(who.get());
     }
-    if (const int64_t ticks = moneyClock.TakeTicks()) {
-      const int required = requiredMoney();
-      const int paid = PadPayment::TakeFromPurse(PadPayment::Amount(ticks, moneyForOneTick, required));
-      paidThisVisit_ += paid;
-      set_requiredMoney(required - paid);
-    }
+    if (const int64_t ticks = moneyClock.TakeTicks()) PayTicks(ticks);
     if (requirements.IsCompleted() && requiredMoney() <= 0) {
       Build(true);
       co_return;

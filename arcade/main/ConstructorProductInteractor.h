@@ -7,15 +7,11 @@
 #include <vector>
 
 #include "arcade/base/ProductDefinitionBase.h"
-#include "arcade/base/StorableBehaviour.h"
-#include "arcade/main/PadPayment.h"
+#include "arcade/main/BuildSitePad.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 namespace ih {
-
-class Constructor;
-class Player;
 
 struct RequirementItem {
   Ref<ProductDefinitionBase> productDefinition;
@@ -38,56 +34,32 @@ class ConstructorItemUI : public Behaviour {
   void Refresh(int amount);
 };
 
-class ConstructorProductInteractor : public StorableBehaviour {
+class ConstructorProductInteractor : public BuildSitePad {
  public:
   Ref<Transform> uiContents;  // the rows' parent
   Ref<ConstructorItemUI> constructorItemUITemplate;
   Ref<Sprite> moneySprite;
   RequirementsSaveData requirements;
-  int moneyAmount = 0;
-  float tickDuration = 0.1f;
-  int moneyForOneTick = 1;
   float productTickDuration = 0.25f;  // seconds between two product takes
-  RoutineHandle ticker;
-  bool isInteracting = false;
-  Ref<Constructor> mConstructor;
 
-  virtual int requiredMoney();
-  // Only stores: whether the site is built is the tick's decision.
-  virtual void set_requiredMoney(int value);
-  virtual Constructor* constructor();
-  virtual void Build(bool animate);
-  void OnTriggerEnter(Collider& other) override;
-  void OnTriggerExit(Collider& other) override;
+  // Run by the pad while the player stands on it; builds the site once nothing is owed.
   virtual Routine Tick(GameObject* interactor);
-
-  // A permanent pad is keyed by its constructor ("<site>_interactor"): it takes that name at the first read
-  // of its key, whoever reads it first, so no early reader can fix the key under the template's name.
-  std::string storageKey() override;
 
   void Start() override;
   void Load() override;
   void Save() override;
   void Refresh();
-  void OnDisable() override;
 
-  bool isBuilt() const { return built_; }
-  // storageKey + "_money", made once (the key is fixed at its first read) so paying frames build no strings.
-  const std::string& moneyKey() {
-    if (moneyKey_.empty()) moneyKey_ = storageKey() + "_money";
-    return moneyKey_;
-  }
+ protected:
+  RoutineHandle StartPayment(GameObject& who) override;
+  // Every routine the pad runs.
+  void StopPayment() override;
+  void LogPaid() override;
 
  private:
   void TakeProducts(GameObject* interactor);
-  void LogPaid();
 
-  Ref<Player> payer_;  // whose stick decides whether the player stands still
-  int paidThisVisit_ = 0;
   int unitsThisVisit_ = 0;
-  bool built_ = false;
-  std::string moneyKey_;
-  bool renamed_ = false;
 };
 
 }  // namespace ih

@@ -25,17 +25,18 @@
 namespace ih {
 
 IH_COMPONENT(MoneyStackerGeneric, Behaviour) {
-  // Prices and amounts are designer-tunable per object through FieldsConfig.
+  // Amounts are designer-tunable per object through FieldsConfig; what the player takes may not be set
+  // below 0 (a pile would grow from every take).
   OrvoConfigurableAttribute::Mark(t);
   t.Field("topMoneyLayer", &MoneyStackerGeneric::topMoneyLayer);
   t.Field("moneyTile", &MoneyStackerGeneric::moneyTile);
   t.Field("moneyTemplate", &MoneyStackerGeneric::moneyTemplate);
   t.Field("moneyBlast", &MoneyStackerGeneric::moneyBlast);
   t.Field("currencyPerMoneyItem", &MoneyStackerGeneric::currencyPerMoneyItem);
-  t.Field("collectedMoneyAmount", &MoneyStackerGeneric::collectedMoneyAmount);
-  t.Field("collectedMoneyAfterWait", &MoneyStackerGeneric::collectedMoneyAfterWait);
+  t.Field("collectedMoneyAmount", &MoneyStackerGeneric::collectedMoneyAmount).NotNegative();
+  t.Field("collectedMoneyAfterWait", &MoneyStackerGeneric::collectedMoneyAfterWait).NotNegative();
   t.Field("moneyStackWaitTime", &MoneyStackerGeneric::moneyStackWaitTime);
-  t.Field("multiplier", &MoneyStackerGeneric::multiplier);
+  t.Field("multiplier", &MoneyStackerGeneric::multiplier).NotNegative();
   t.Field("moneyFloor", &MoneyStackerGeneric::moneyFloor);
   t.Field("xLimit", &MoneyStackerGeneric::xLimit);
   t.Field("zLimit", &MoneyStackerGeneric::zLimit);

@@ -22,17 +22,18 @@
 namespace ih {
 
 IH_COMPONENT(MoneyStackerPerformance, StorableBehaviour) {
-  // Prices and amounts are designer-tunable per object through FieldsConfig.
+  // Amounts are designer-tunable per object through FieldsConfig; what the player takes may not be set
+  // below 0 (a pile would grow from every take).
   OrvoConfigurableAttribute::Mark(t);
   t.Field("moneyTiles", &MoneyStackerPerformance::moneyTiles);
   t.Field("singleMoneyTemplate", &MoneyStackerPerformance::singleMoneyTemplate);
   t.Field("moneySpawnPoint", &MoneyStackerPerformance::moneySpawnPoint);
   t.Field("currencyPerMoneyItem", &MoneyStackerPerformance::currencyPerMoneyItem);
-  t.Field("maxMoneyAmount", &MoneyStackerPerformance::maxMoneyAmount);
+  t.Field("maxMoneyAmount", &MoneyStackerPerformance::maxMoneyAmount).Minimum(-1);  // -1: no limit
   t.Field("xLimit", &MoneyStackerPerformance::xLimit);
   t.Field("zLimit", &MoneyStackerPerformance::zLimit);
   t.Field("tickDuration", &MoneyStackerPerformance::tickDuration);
-  t.Field("moneyPerTick", &MoneyStackerPerformance::moneyPerTick);
+  t.Field("moneyPerTick", &MoneyStackerPerformance::moneyPerTick).NotNegative();
   t.Field("moneyTickAcceleration", &MoneyStackerPerformance::moneyTickAcceleration);
   t.Method("AddMoney", &MoneyStackerPerformance::AddMoney);
   t.Method("GetMoney", &MoneyStackerPerformance::GetMoney);

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "arcade/base/BehaviourExtensions.h"
-#include "arcade/main/Constructor.h"
-#include "arcade/base/ProductContainerBase.h"
 #include "arcade/main/Player.h"
 #include "game/CurrentGame.h"
 
@@ -37,10 +34,6 @@ int PadPayment::TakeFromPurse(int amount) {
   const int paid = std::clamp(amount, 0, std::max(CurrentGame::money(), 0));
   if (paid > 0) CurrentGame::set_money(CurrentGame::money() - paid);
   return paid;
-}
-
-void PadPayment::RenameAfterConstructor(GameObject& pad, Constructor* constructor) {
-  if (constructor) BehaviourExtensions::SetName(pad, constructor->gameObject().name() + "_interactor");
 }
 
 }  // namespace ih

@@ -5,8 +5,6 @@
 
 namespace ih {
 
-class Constructor;
-class GameObject;
 class Player;
 
 struct PadPayment {
@@ -29,9 +27,6 @@ struct PadPayment {
   // Takes `amount` from the purse, never more than it holds and nothing from an empty or overdrawn one;
   // returns what was taken.
   static int TakeFromPurse(int amount);
-  // A permanent pad's key comes from its constructor: the pad is renamed "<constructor>_interactor"
-  // before the key is first read. Nothing happens without a constructor.
-  static void RenameAfterConstructor(GameObject& pad, Constructor* constructor);
 };
 
 }  // namespace ih

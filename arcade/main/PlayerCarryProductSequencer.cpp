@@ -20,7 +20,8 @@ void PlayerCarryProductSequencer::Reorder() {
 
 void PlayerCarryProductSequencer::FixedUpdate() {
   if (!isLeaning) return;
-  Player* player = GetComponentInParent<Player>();
+  if (!player_) player_ = GetComponentInParent<Player>();
+  Player* player = player_.get();
   ProductContainerBase* c = container();
   if (!player || !c || player->currentSpeed == 0) return;
   const StackingConfig& s = SequencerHelper::Instance().Stacking();

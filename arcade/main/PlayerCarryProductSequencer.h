@@ -5,12 +5,17 @@
 
 namespace ih {
 
+class Player;
+
 class PlayerCarryProductSequencer : public CarryProductSequencer {
  public:
   bool isLeaning = false;
 
   void Reorder() override;
   void FixedUpdate() override;
+
+ private:
+  Ref<Player> player_;  // whose speed leans the stack; looked up until found, not every physics step
 };
 
 }  // namespace ih

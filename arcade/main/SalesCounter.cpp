@@ -8,7 +8,7 @@ namespace ih {
 
 IH_RECORD(ProductPrice) {
   t.Field("product", &ProductPrice::product);
-  t.Field("price", &ProductPrice::price);
+  t.Field("price", &ProductPrice::price).NotNegative();
   t.Field("moneyPile", &ProductPrice::moneyPile);
 }
 

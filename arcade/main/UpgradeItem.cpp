@@ -15,8 +15,8 @@ IH_ENUM(ObjectStates, {{"NORMAL", 0}, {"FREE", 1}, {"MAX", 2}});
 IH_RECORD(UpgradeItemInfo) {
   t.Field("infoTitle", &UpgradeItemInfo::infoTitle);
   t.Field("icon", &UpgradeItemInfo::icon);
-  t.Field("price", &UpgradeItemInfo::price);
-  t.Field("rewardPrice", &UpgradeItemInfo::rewardPrice);
+  t.Field("price", &UpgradeItemInfo::price).NotNegative();
+  t.Field("rewardPrice", &UpgradeItemInfo::rewardPrice).Minimum(-1);  // -1: no second button
 }
 
 IH_RECORD(MethodItemConfig) {
@@ -60,22 +60,25 @@ int MethodItemConfig::Execute(GameObject* shopRoot, const UpgradeItem& upgradeIt
   return called;
 }
 
+std::string UpgradeItem::KeyFor(const Upgrader* upgrader, bool warn) const {
+  if (!onlyInShop || !upgrader) return id;
+  const Shop* shop = upgrader->ownerShop ? upgrader->ownerShop.get() : upgrader->GetComponentInParent<Shop>(true);
+  if (shop) return shop->storageKey() + "_" + upgrader->gameObject().name() + "_" + id;
+  // Still apart from other upgraders' levels, as the shop-only scope promises.
+  if (warn)
+    Log::Warning(Str("Upgrade '", id, "' is for its shop only, but upgrader '", upgrader->gameObject().name(),
+                     "' is in no shop; its level is kept under the upgrader's name"));
+  return upgrader->gameObject().name() + "_" + id;
+}
+
 void UpgradeItem::SetStorageKey(Upgrader* _ownerUpgrader) {
   ownerUpgrader = _ownerUpgrader;
-  if (onlyInShop && _ownerUpgrader) {
-    Shop* shop = _ownerUpgrader->ownerShop.get();
-    if (shop) {
-      storageKey = shop->storageKey() + "_" + _ownerUpgrader->gameObject().name() + "_" + id;
-    } else {
-      // Still apart from other upgraders' levels, as the shop-only scope promises.
-      Log::Warning(Str("Upgrade '", id, "' is for its shop only, but upgrader '", _ownerUpgrader->gameObject().name(),
-                       "' is in no shop; its level is kept under the upgrader's name"));
-      storageKey = _ownerUpgrader->gameObject().name() + "_" + id;
-    }
-  } else {
-    storageKey = id;
-  }
+  storageKey = KeyFor(_ownerUpgrader, true);
   if (currentLevel() > 0) ApplyEffect();
+}
+
+std::string UpgradeItem::levelKey() const {
+  return (storageKey.empty() ? KeyFor(ownerUpgrader.get(), false) : storageKey) + "_upgrade_level";
 }
 
 int UpgradeItem::currentLevel() const {

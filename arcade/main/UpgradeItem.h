@@ -46,7 +46,7 @@ struct UpgradeItem {
   bool onlyInShop = false;
   MethodItemConfig methodConfig;
   std::string storageKey;
-  Ref<Upgrader> ownerUpgrader;
+  Ref<Upgrader> ownerUpgrader;  // told by the upgrader as it wakes up
 
   virtual ~UpgradeItem() = default;
   virtual void SetStorageKey(Upgrader* _ownerUpgrader);
@@ -57,9 +57,13 @@ struct UpgradeItem {
   // What buying the next level gives; null once fully upgraded.
   virtual const UpgradeItemInfo* info() const;
 
-  std::string levelKey() const { return storageKey + "_upgrade_level"; }
+  // The key of the saved level. Before the upgrader has keyed its upgrades (the end of its first frame) it
+  // is worked out from the upgrader the upgrade belongs to, so an early reader finds the saved level too.
+  std::string levelKey() const;
 
  private:
+  // With `onlyInShop`: the shop's key, "_", the upgrader's name, "_", `id`; else `id` alone.
+  std::string KeyFor(const Upgrader* upgrader, bool warn) const;
   void ApplyEffect() const;
   mutable bool negativeReported_ = false;
 };

@@ -7,6 +7,10 @@ namespace ih {
 
 IH_COMPONENT(Upgrader, Behaviour) { t.Field("upgrades", &Upgrader::upgrades); }
 
+void Upgrader::Awake() {
+  for (UpgradeItem& upgrade : upgrades) upgrade.ownerUpgrader = this;
+}
+
 void Upgrader::Start() { StartCoroutine(StartCR()); }
 
 Routine Upgrader::StartCR() {

@@ -15,6 +15,8 @@ class Upgrader : public Behaviour {
   std::vector<UpgradeItem> upgrades;
   Ref<Shop> ownerShop;  // the nearest Shop above
 
+  // Tells each upgrade whose it is, so its saved level can be read before the first frame's set-up.
+  void Awake() override;
   void Start() override;
   // Whether the first frame's set-up has run (before it, upgrades have no key).
   bool ready() const { return ready_; }

@@ -8,8 +8,12 @@
 #include "arcade/main/Constructor.h"
 #include "arcade/main/ConstructorDependency.h"
 #include "arcade/main/Floors.h"
+#include "arcade/main/MoneyStackerGeneric.h"
+#include "arcade/main/MoneyStackerPerformance.h"
 #include "arcade/main/PlayerProductStackerCleaner.h"
+#include "arcade/main/ProductContainer.h"
 #include "arcade/main/Shop.h"
+#include "arcade/main/SimpleProductContainerSequencer.h"
 #include "engine/physics/Collider.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -116,6 +120,30 @@ TEST_F(BuildingTest, BuiltBuildingsAreNamedAfterTheirSitesAndKeyedByTheNesting) 
   barnSite->Build(false);
   Building* barn = barnSite->transform().Find("Barn")->GetComponent<Building>();
   EXPECT_EQ(barn->storageKey(), "Town_Farm_Barn");
+}
+
+// Whatever reads the key of a saved piece of a building in the very frame a site builds it (before the piece's
+// own first frame) reads the key of the nesting: the building is named and owned as it is made.
+TEST_F(BuildingTest, SavedPiecesOfAJustBuiltBuildingAreKeyedByTheNestingFromTheirFirstRead) {
+  GameObject* bakery = &bakeryT_->gameObject();
+  auto piece = [&](const char* name) {
+    GameObject* g = GameObject::CreateTemplate(name);
+    g->transform().SetParent(&bakery->transform());
+    return g;
+  };
+  GameObject* crates = piece("Crates");
+  crates->AddComponent<SimpleProductContainerSequencer>();
+  crates->AddComponent<ProductContainer>()->isPermanent = true;
+  piece("BlockPile")->AddComponent<MoneyStackerPerformance>()->isPermanent = true;
+  piece("GridPile")->AddComponent<MoneyStackerGeneric>();
+  Shop* town = Open();
+  Site(town, "Bakery")->Build(false);
+  Transform* built = Site(town, "Bakery")->transform().Find("Bakery");
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->Find("Crates")->GetComponent<ProductContainer>()->storageKey(), "Town_Bakery_Crates");
+  EXPECT_EQ(built->Find("BlockPile")->GetComponent<MoneyStackerPerformance>()->storageKey(), "Town_Bakery_BlockPile");
+  EXPECT_EQ(built->Find("GridPile")->GetComponent<MoneyStackerGeneric>()->totalMoneyKey(),
+            "MoneyStacker_Town_Bakery_GridPile_total_money");
 }
 
 TEST_F(BuildingTest, SitesAppearWhenTheirDependenciesAreBuiltAndTheCameraShowsEachOncePerInstall) {

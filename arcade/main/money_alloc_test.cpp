@@ -6,6 +6,9 @@
 #include "arcade/base/testing/ArcadeTest.h"
 #include "arcade/main/Building.h"
 #include "arcade/main/Constructor.h"
+#include "arcade/main/ConstructorProductInteractor.h"
+#include "arcade/main/CarryProductSequencer.h"
+#include "arcade/main/ProductContainer.h"
 #include "arcade/main/MoneyInteractorAlternativeAnimated.h"
 #include "arcade/main/MoneyStackerGeneric.h"
 #include "arcade/main/MoneyStackerPerformance.h"
@@ -69,6 +72,52 @@ TEST_F(MoneyAllocTest, PayingAPadAllocatesNothingOnceWarm) {
   StepSeconds(3.f);
   EXPECT_EQ(scope.count(), 0u);
   EXPECT_LT(pad->requiredMoney(), before) << "it paid all along";
+}
+
+// The product pad looks at the carried stack every product tick and redraws its rows every frame: with
+// nothing the pad wants in the stack, standing there paying its money allocates nothing once warm.
+TEST_F(MoneyAllocTest, PayingAProductPadAllocatesNothingOnceWarm) {
+  GameObject* town = GameObject::Create("Town");
+  town->AddComponent<Building>();
+  GameObject* site = GameObject::Create("Market", &town->transform());
+  site->AddComponent<Constructor>()->available = true;
+  auto* pad = GameObject::Create("Pad", &site->transform())->AddComponent<ConstructorProductInteractor>();
+  pad->isPermanent = true;
+  pad->moneyAmount = 1'000'000;
+  pad->productTickDuration = 0.1f;
+  RequirementItem apples;
+  apples.productDefinition = Apple();
+  apples.amount = 4;
+  pad->requirements.items = {apples};
+  pad->uiContents = &RectTransform::Create("Rows", &pad->transform())->transform();
+  GameObject* row = Template("Row");
+  row->ReplaceTransform<RectTransform>();
+  GameObject* amount = GameObject::CreateTemplate("Amount");
+  amount->ReplaceTransform<RectTransform>();
+  amount->transform().SetParent(&row->transform());
+  auto* rowUi = row->AddComponent<ConstructorItemUI>();
+  rowUi->amountText = amount->AddComponent<Text>();
+  pad->constructorItemUITemplate = rowUi;
+
+  GameObject* who = GameObject::Create("Player");
+  who->set_tag("Player");
+  Collider* feet = who->AddComponent<BoxCollider>();
+  who->AddComponent<CarryProductSequencer>();
+  auto* stack = who->AddComponent<ProductContainer>();
+  stack->Pull(Bread()->Generate(nullptr), nullptr);  // carried, but not what the pad wants
+  auto* stick = who->AddComponent<JoystickBase>();
+  who->AddComponent<Player>()->joystick = stick;
+
+  CurrentGame::set_money(1'000'000);
+  Step();
+  pad->OnTriggerEnter(*feet);
+  StepSeconds(3.f);
+  const int before = pad->requiredMoney();
+  testing::AllocationScope scope;
+  StepSeconds(3.f);
+  EXPECT_EQ(scope.count(), 0u);
+  EXPECT_LT(pad->requiredMoney(), before) << "it paid all along";
+  EXPECT_EQ(pad->requirements.items[0].amount, 4) << "the bread stays with the player";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/physics/Collider.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -212,6 +213,32 @@ TEST_F(UpgradeTest, ABoughtLevelIsAppliedAgainOnceWhenTheShopStarts) {
   StepSeconds(1.f);
   EXPECT_EQ(workshop->levels, (std::vector<int>{2})) << "once";
   EXPECT_TRUE(elsewhere->levels.empty()) << "a shop-only upgrade stays in its shop";
+}
+
+// A label or a planner that reads a level before the upgrader has keyed its upgrades (at the end of its first
+// frame) reads the saved level, not one under a key no level is ever saved under.
+TEST_F(UpgradeTest, ALevelReadBeforeTheUpgradersFirstFrameIsTheSavedOne) {
+  for (bool onlyInShop : {true, false}) {
+    SCOPED_TRACE(onlyInShop ? "the shop's own upgrade" : "a shared upgrade");
+    const std::string key = onlyInShop ? "Bakery_Board_workers_upgrade_level" : "workers_upgrade_level";
+    Prefs::SetInt(key, 2);
+    GameObject* model = Template("BakeryModel");
+    model->AddComponent<Shop>();
+    GameObject* board = GameObject::CreateTemplate("Board");
+    board->transform().SetParent(&model->transform());
+    board->AddComponent<Upgrader>()->upgrades = {Workers(onlyInShop, {Level(10), Level(20), Level(30)})};
+    // As the floor plan puts a shop up: a copy of its template, named by its Init.
+    GameObject* copy = Instantiate(*model, static_cast<Transform*>(nullptr));
+    copy->GetComponent<Shop>()->Init(nullptr, "Bakery", false);
+    UpgradeItem& upgrade = copy->transform().Find("Board")->GetComponent<Upgrader>()->upgrades[0];
+    EXPECT_EQ(upgrade.currentLevel(), 2);
+    ASSERT_NE(upgrade.info(), nullptr);
+    EXPECT_EQ(upgrade.info()->price, 30);
+    Step();
+    EXPECT_EQ(upgrade.levelKey(), key) << "the key the upgrader gives it";
+    DestroyImmediate(copy);
+    Prefs::DeleteAll();
+  }
 }
 
 TEST_F(UpgradeTest, ASharedUpgradeKeepsOneLevelForEveryShopAndReachesTheWholeScene) {

@@ -1,11 +1,9 @@
 #include "app/AutopilotMenus.h"
 
-#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/CurrentGame.h"
@@ -21,22 +19,9 @@ namespace {
 
 RectTransform* RectOf(Component* c) { return c ? dynamic_cast<RectTransform*>(&c->transform()) : nullptr; }
 
-// On screen, big enough for a thumb, and the top-most thing where the thumb would land.
-bool Pressable(RectTransform* rt) {
-  if (!rt || !rt->gameObject().activeInHierarchy()) return false;
-  EventSystem* events = EventSystem::current();
-  if (!events) return false;
-  Rect r = rt->ScreenRect();
-  if (r.width <= 4.f || r.height <= 4.f) return false;
-  static std::vector<RaycastResult> hits;  // reused: asked every frame
-  hits.clear();
-  events->RaycastAll({r.x + r.width * 0.5f, r.y + r.height * 0.5f}, hits);
-  return !hits.empty() && hits.front().gameObject && hits.front().gameObject->transform().IsChildOf(rt);
-}
-
 bool TapIfPressable(Component* c, AutopilotIntent& intent, std::string label) {
   RectTransform* rt = RectOf(c);
-  if (!Pressable(rt)) return false;
+  if (!AutopilotPressable(rt)) return false;
   intent.kind = AutopilotIntent::Kind::Tap;
   intent.button = rt;
   intent.label = std::move(label);

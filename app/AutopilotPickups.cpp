@@ -9,7 +9,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/Lazy.h"
 #include "game/Level.h"
@@ -23,18 +22,6 @@ namespace ih {
 namespace {
 
 float FlatDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-// A card a thumb can press: on screen, big enough, and the top-most thing under its centre.
-bool Pressable(RectTransform* rt) {
-  EventSystem* events = EventSystem::current();
-  if (!rt || !events || !rt->gameObject().activeInHierarchy()) return false;
-  Rect r = rt->ScreenRect();
-  if (r.width <= 4.f || r.height <= 4.f) return false;
-  static std::vector<RaycastResult> hits;  // reused: asked every frame while the offer is up
-  hits.clear();
-  events->RaycastAll({r.x + r.width * 0.5f, r.y + r.height * 0.5f}, hits);
-  return !hits.empty() && hits.front().gameObject && hits.front().gameObject->transform().IsChildOf(rt);
-}
 
 const char* KindName(CollectableType type) {
   switch (type) {
@@ -64,7 +51,7 @@ bool UpgradeCardGoal::Plan(const AutopilotView& view, AutopilotIntent& intent) {
     Button* button = card ? card->GetComponent<Button>() : nullptr;
     if (!button || !button->IsInteractable()) continue;
     auto* rt = dynamic_cast<RectTransform*>(&card->transform());
-    if (!Pressable(rt)) continue;
+    if (!AutopilotPressable(rt)) continue;
     if (!pick || (card->upgradableItem.consumable && !pick->upgradableItem.consumable)) {
       pick = card.get();
       pickIndex = index;

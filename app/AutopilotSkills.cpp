@@ -6,7 +6,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/Lazy.h"
 #include "game/Level.h"
@@ -18,18 +17,6 @@
 namespace ih {
 
 namespace {
-
-// A button a thumb can press: on screen, big enough, and the top-most thing under its centre.
-bool Pressable(RectTransform* rt) {
-  EventSystem* events = EventSystem::current();
-  if (!rt || !events || !rt->gameObject().activeInHierarchy()) return false;
-  Rect r = rt->ScreenRect();
-  if (r.width <= 4.f || r.height <= 4.f) return false;
-  static std::vector<RaycastResult> hits;  // reused: asked every frame
-  hits.clear();
-  events->RaycastAll({r.x + r.width * 0.5f, r.y + r.height * 0.5f}, hits);
-  return !hits.empty() && hits.front().gameObject && hits.front().gameObject->transform().IsChildOf(rt);
-}
 
 RectTransform* RectOf(JoystickSkillButton* b) { return b ? dynamic_cast<RectTransform*>(&b->transform()) : nullptr; }
 
@@ -64,7 +51,7 @@ bool SkillGoal::Plan(const AutopilotView& view, AutopilotIntent& intent) {
   if (pressing_) {
     JoystickSkillButton* held = pressing_.get();
     pressing_ = nullptr;
-    if (Ready(*held) && Pressable(RectOf(held))) {
+    if (Ready(*held) && AutopilotPressable(RectOf(held))) {
       intent.kind = AutopilotIntent::Kind::Tap;
       intent.button = RectOf(held);
       intent.label = "skill release";
@@ -76,7 +63,7 @@ bool SkillGoal::Plan(const AutopilotView& view, AutopilotIntent& intent) {
   int index = 0;
   for (const Ref<JoystickSkillButton>& skill : view.controls->skillButtons) {
     ++index;
-    if (!skill || !Ready(*skill) || !Pressable(RectOf(skill.get()))) continue;
+    if (!skill || !Ready(*skill) || !AutopilotPressable(RectOf(skill.get()))) continue;
     pressing_ = skill;
     ++uses_;
     const char* title = skill->definition ? skill->definition->title.c_str() : "?";

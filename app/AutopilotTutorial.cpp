@@ -33,6 +33,8 @@ Vector3 SprintTarget(const Vehicle& car) {
 }  // namespace
 
 bool TutorialGoal::Plan(const AutopilotView& view, AutopilotIntent& intent) {
+  // Outside the tutorial scene (every level and menu frame) there is no lesson to look for.
+  if (!Tutorial::IsActive) return false;
   Tutorial* lesson = nullptr;
   for (Tutorial* t : FindObjectsOfType<Tutorial>())
     if (t->isActiveAndEnabled()) lesson = t;

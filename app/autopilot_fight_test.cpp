@@ -4,23 +4,17 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "app/Autopilot.h"
 #include "app/AutopilotFight.h"
+#include "app/testing/AutopilotSceneTest.h"
 #include "enemies/EnemyBase.h"
 #include "enemies/HQ.h"
-#include "engine/assets/Resources.h"
-#include "engine/core/DataDir.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/testing/ScratchDir.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Input.h"
 #include "equipment/ConstantMachineGun.h"
 #include "equipment/MachineGun.h"
 #include "equipment/VehicleItemBase.h"
@@ -33,20 +27,12 @@
 namespace ih {
 namespace {
 
-namespace fs = std::filesystem;
-
 float Flat(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-class FightTest : public ::testing::Test {
+class FightTest : public AutopilotSceneTest {
  protected:
   void SetUp() override {
-    Log::SetConsole(false);
-    dir = ih::testing::ScratchDir("fight");
-    DataDir::Set(dir.string());
-    ASSERT_TRUE(Prefs::Open(dir.string()));
-    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
-    Input::Reset();
-    world = std::make_unique<World>();
+    AutopilotSceneTest::SetUp();
     ASSERT_TRUE(world->LoadSceneNow("Tutorial"));
     // The scene is flat ground with the controls and a car; its lesson would take the controls away.
     for (Tutorial* lesson : FindObjectsOfType<Tutorial>()) lesson->set_enabled(false);
@@ -59,17 +45,6 @@ class FightTest : public ::testing::Test {
     auto* levelObject = new GameObject("Level");
     level = levelObject->AddComponent<Level>();
     level->set_enabled(false);
-  }
-  void TearDown() override {
-    world.reset();
-    Prefs::Close();
-    DataDir::Set("");
-    Input::Reset();
-    Time::set_timeScale(1.f);
-    fs::remove_all(dir);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) world->Tick(1.f / 60.f);
   }
   Vector3 CarAt() const { return car->transform().position(); }
   // A point `ahead` in front of the car and `right` to its side, on the ground.
@@ -94,9 +69,6 @@ class FightTest : public ::testing::Test {
     return v;
   }
 
-  LogCapture log;
-  fs::path dir;
-  std::unique_ptr<World> world;
   Vehicle* car = nullptr;
   VehicleJoystick* controls = nullptr;
   Level* level = nullptr;

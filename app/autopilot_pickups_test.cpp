@@ -6,24 +6,21 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
 
 #include "app/Autopilot.h"
+#include "app/testing/AutopilotSceneTest.h"
 #include "app/AutopilotPickups.h"
 #include "enemies/CollectableSpawner.h"
 #include "enemies/EnemyBase.h"
-#include "engine/assets/Resources.h"
-#include "engine/core/DataDir.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/testing/ScratchDir.h"
-#include "engine/ui/Input.h"
 #include "game/CurrentGame.h"
 #include "game/Lazy.h"
 #include "game/Level.h"
@@ -41,18 +38,12 @@ fs::path TempDir(const std::string& name) {
   return ih::testing::ScratchDir("autopilot-pickups-" + std::string(name));
 }
 
-class PickupsPilotTest : public ::testing::Test {
+class PickupsPilotTest : public AutopilotSceneTest {
  protected:
   void SetUp() override {
-    Log::SetConsole(std::getenv("IH_TEST_LOG") != nullptr);
-    dir = TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    DataDir::Set(dir.string());
-    ASSERT_TRUE(Prefs::Open(dir.string()));
-    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
-    Input::Reset();
     // Where the kit lands is drawn: seeded, every run drives the same course.
     Random::InitState(1);
-    world = std::make_unique<World>();
+    AutopilotSceneTest::SetUp();
     ASSERT_TRUE(world->LoadSceneNow("Level"));
     pilot = InstallAutopilot(*world);
     Frames(2);
@@ -60,17 +51,6 @@ class PickupsPilotTest : public ::testing::Test {
     ASSERT_TRUE(Lazy::temporaryUpgrades);
     car = Lazy::playerVehicle.get();
     upgrades = Lazy::temporaryUpgrades.get();
-  }
-  void TearDown() override {
-    world.reset();
-    Prefs::Close();
-    DataDir::Set("");
-    Input::Reset();
-    Time::set_timeScale(1.f);
-    fs::remove_all(dir);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) world->Tick(1.f / 60.f);
   }
   // The level's enemies out of the way, so nothing but the pick-ups calls for the car.
   void ClearEnemies() {
@@ -82,9 +62,6 @@ class PickupsPilotTest : public ::testing::Test {
     Frames(1);
   }
 
-  LogCapture log;
-  fs::path dir;
-  std::unique_ptr<World> world;
   Autopilot* pilot = nullptr;
   Vehicle* car = nullptr;
   TemporaryUpgrades* upgrades = nullptr;

@@ -3,22 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "app/Autopilot.h"
+#include "app/testing/AutopilotSceneTest.h"
 #include "app/AutopilotSkills.h"
 #include "enemies/EnemyBase.h"
-#include "engine/assets/Resources.h"
-#include "engine/core/DataDir.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/testing/ScratchDir.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Input.h"
 #include "equipment/AirStrikeSkill.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
@@ -31,18 +24,10 @@
 namespace ih {
 namespace {
 
-namespace fs = std::filesystem;
-
-class SkillsPilotTest : public ::testing::Test {
+class SkillsPilotTest : public AutopilotSceneTest {
  protected:
   void SetUp() override {
-    Log::SetConsole(std::getenv("IH_TEST_LOG") != nullptr);
-    dir = ih::testing::ScratchDir("autopilot-skills");
-    DataDir::Set(dir.string());
-    ASSERT_TRUE(Prefs::Open(dir.string()));
-    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
-    Input::Reset();
-    world = std::make_unique<World>();
+    AutopilotSceneTest::SetUp();
     ASSERT_TRUE(world->LoadSceneNow("Level"));
     pilot = InstallAutopilot(*world);
     Frames(2);
@@ -55,17 +40,6 @@ class SkillsPilotTest : public ::testing::Test {
     ASSERT_TRUE(button && button->definition) << "a new player starts with a skill in the first slot";
     strike = car->GetComponentInChildren<AirStrikeSkill>();
     ASSERT_NE(strike, nullptr);
-  }
-  void TearDown() override {
-    world.reset();
-    Prefs::Close();
-    DataDir::Set("");
-    Input::Reset();
-    Time::set_timeScale(1.f);
-    fs::remove_all(dir);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) world->Tick(1.f / 60.f);
   }
   // Only the enemies the test places, standing where it puts them.
   void ClearEnemies() {
@@ -89,9 +63,6 @@ class SkillsPilotTest : public ::testing::Test {
     }
   }
 
-  LogCapture log;
-  fs::path dir;
-  std::unique_ptr<World> world;
   Autopilot* pilot = nullptr;
   Vehicle* car = nullptr;
   JoystickSkillButton* button = nullptr;

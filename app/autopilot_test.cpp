@@ -6,22 +6,18 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 
 #include "app/Autopilot.h"
-#include "engine/assets/Resources.h"
-#include "engine/core/DataDir.h"
+#include "app/testing/AutopilotSceneTest.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/testing/ScratchDir.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "game/Lazy.h"
 #include "game/Tutorial.h"
@@ -37,16 +33,10 @@ fs::path TempDir(const std::string& name) {
   return ih::testing::ScratchDir("autopilot-" + std::string(name));
 }
 
-class AutopilotTest : public ::testing::Test {
+class AutopilotTest : public AutopilotSceneTest {
  protected:
   void SetUp() override {
-    Log::SetConsole(false);
-    dir = TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    DataDir::Set(dir.string());
-    ASSERT_TRUE(Prefs::Open(dir.string()));
-    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
-    Input::Reset();
-    world = std::make_unique<World>();
+    AutopilotSceneTest::SetUp();
     ASSERT_TRUE(world->LoadSceneNow("Tutorial"));
     // The scene is flat ground with the controls and a car; its lesson would take the controls away.
     for (Tutorial* lesson : FindObjectsOfType<Tutorial>()) lesson->set_enabled(false);
@@ -55,22 +45,8 @@ class AutopilotTest : public ::testing::Test {
     ASSERT_TRUE(Lazy::playerVehicle);
     car = Lazy::playerVehicle.get();
   }
-  void TearDown() override {
-    world.reset();
-    Prefs::Close();
-    DataDir::Set("");
-    Input::Reset();
-    Time::set_timeScale(1.f);
-    fs::remove_all(dir);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) world->Tick(1.f / 60.f);
-  }
   Vector3 Position() const { return car->transform().position(); }
 
-  LogCapture log;
-  fs::path dir;
-  std::unique_ptr<World> world;
   Autopilot* pilot = nullptr;
   Vehicle* car = nullptr;
 };

@@ -2,17 +2,11 @@
 // same gates in reverse gear, the turbo sprint and the final button that leads to the main menu.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "app/Autopilot.h"
-#include "engine/assets/Resources.h"
-#include "engine/core/DataDir.h"
+#include "app/testing/AutopilotSceneTest.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/testing/ScratchDir.h"
-#include "engine/ui/Input.h"
 #include "game/Lazy.h"
 #include "game/Tutorial.h"
 #include "game/TutorialWayPoint.h"
@@ -22,33 +16,14 @@
 namespace ih {
 namespace {
 
-namespace fs = std::filesystem;
-
-class AutopilotTutorialTest : public ::testing::Test {
+class AutopilotTutorialTest : public AutopilotSceneTest {
  protected:
   void SetUp() override {
-    Log::SetConsole(false);
-    dir = ih::testing::ScratchDir("autopilot-tutorial");
-    DataDir::Set(dir.string());
-    ASSERT_TRUE(Prefs::Open(dir.string()));
-    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
-    Input::Reset();
-    world = std::make_unique<World>();
+    AutopilotSceneTest::SetUp();
     pilot = InstallAutopilot(*world);
     ASSERT_TRUE(world->LoadSceneNow("Tutorial"));
   }
-  void TearDown() override {
-    world.reset();
-    Prefs::Close();
-    DataDir::Set("");
-    Input::Reset();
-    Time::set_timeScale(1.f);
-    fs::remove_all(dir);
-  }
 
-  LogCapture log;
-  fs::path dir;
-  std::unique_ptr<World> world;
   Autopilot* pilot = nullptr;
 };
 

@@ -67,9 +67,8 @@ namespace {
 // the selection falls back to the nearest owned body, and is stored, so that the per-item keys (skill
 // units spent in the level) follow the body actually driven.
 int OwnedSelectedBody(const GameLibrary& library) {
+  // Inside the catalogue: the saved index is range-checked where it is read.
   int selected = CurrentGame::selectedVehicleIndex();
-  // An index outside the catalogue is reported by the lookup itself.
-  if (selected < 0 || static_cast<size_t>(selected) >= library.vehicleBodyDefinitions.size()) return selected;
   int owned = library.OwnedBodyIndex(selected);
   if (owned < 0 || owned == selected) return selected;
   Log::Warning(Str("the selected vehicle body ", selected, " is not owned; driving body ", owned, " instead"));

@@ -14,6 +14,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/testing/UiScene.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
 #include "game/Tutorial.h"
@@ -26,14 +27,7 @@
 namespace ih {
 namespace {
 
-RectTransform* Box(const char* name, Transform* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
-  RectTransform* rt = RectTransform::Create(name, parent);
-  rt->set_anchorMin(anchor);
-  rt->set_anchorMax(anchor);
-  rt->set_anchoredPosition(pos);
-  rt->set_sizeDelta(size);
-  return rt;
-}
+using ::ih::testing::AnchoredBox;
 
 Vector2 Centre(RectTransform* rt) {
   Rect r = rt->ScreenRect();
@@ -55,20 +49,20 @@ class TutorialTest : public GameTest {
     Input::Reset();
     RectTransform* controls = RectTransform::Create("Controls");
     controls->gameObject().AddComponent<Canvas>();
-    RectTransform* area = Box("Stick", controls, {0, 0}, {0, 0}, {0, 0});
+    RectTransform* area = AnchoredBox("Stick", controls, {0, 0}, {0, 0}, {0, 0});
     area->set_anchorMax({0.45f, 1});
     area->gameObject().AddComponent<Image>()->color = Color{1, 1, 1, 0};
-    background = Box("Background", area, {0, 0}, {256, 256}, {300, 300});
+    background = AnchoredBox("Background", area, {0, 0}, {256, 256}, {300, 300});
     background->gameObject().AddComponent<Image>()->raycastTarget = false;
-    RectTransform* buttons = Box("Buttons", controls, {0, 0}, {0, 0}, {0, 0});
+    RectTransform* buttons = AnchoredBox("Buttons", controls, {0, 0}, {0, 0}, {0, 0});
     buttons->set_anchorMax({1, 1});
-    turboButton = Box("TurboButton", buttons, {1, 0}, {-220, 220}, {200, 200});
+    turboButton = AnchoredBox("TurboButton", buttons, {1, 0}, {-220, 220}, {200, 200});
     turboButton->gameObject().AddComponent<Image>();
-    fireButton = Box("FireButton", buttons, {1, 0}, {-500, 220}, {200, 200});
+    fireButton = AnchoredBox("FireButton", buttons, {1, 0}, {-500, 220}, {200, 200});
     fireButton->gameObject().AddComponent<Image>();
     stick = area->gameObject().AddComponent<VehicleJoystick>();
     stick->background = background;
-    stick->handle = Box("Handle", background, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    stick->handle = AnchoredBox("Handle", background, {0.5f, 0.5f}, {0, 0}, {100, 100});
     stick->buttons = &buttons->gameObject();
     VehicleJoystick* s = stick;
     auto* press = turboButton->gameObject().AddComponent<PointerPressEvents>();
@@ -96,8 +90,8 @@ class TutorialTest : public GameTest {
 
     RectTransform* hud = RectTransform::Create("TutorialHud");
     hud->gameObject().AddComponent<Canvas>()->sortingOrder = 15;
-    banner = Box("Banner", hud, {0.5f, 0.5f}, {0, Tutorial::kBannerOffY}, {1100, 160});
-    letsPlay = Box("LetsPlay", hud, {0.5f, 0.5f}, {0, -150}, {600, 160});
+    banner = AnchoredBox("Banner", hud, {0.5f, 0.5f}, {0, Tutorial::kBannerOffY}, {1100, 160});
+    letsPlay = AnchoredBox("LetsPlay", hud, {0.5f, 0.5f}, {0, -150}, {600, 160});
     letsPlay->gameObject().AddComponent<Image>();
 
     auto* tutorialObject = new GameObject("Tutorial");

@@ -171,20 +171,28 @@ def diamond(size):
     return shade
 
 
-def plus_button(size):
+def badge(size, mark, rim, face_top, face_bottom):
+    """A round button: a white `mark(u, v)` (u and v from -1 to 1 about the centre) on a face shaded from
+    `face_top` down to `face_bottom`, inside a `rim`."""
     c = size / 2
 
     def shade(x, y):
         d = math.hypot(x - c, y - c)
         if d > c * 0.96:
             return None
-        u, v = abs(x - c) / c, abs(y - c) / c
-        if (u < 0.14 and v < 0.52) or (v < 0.14 and u < 0.52):
+        if mark((x - c) / c, (y - c) / c):
             return WHITE
         if d > c * 0.84:
-            return (0.16, 0.52, 0.2, 1)
-        return mix((0.45, 0.86, 0.4, 1), (0.26, 0.66, 0.28, 1), y / size)
+            return rim
+        return mix(face_top, face_bottom, y / size)
     return shade
+
+
+def plus_button(size):
+    def plus(u, v):
+        u, v = abs(u), abs(v)
+        return (u < 0.14 and v < 0.52) or (v < 0.14 and u < 0.52)
+    return badge(size, plus, (0.16, 0.52, 0.2, 1), (0.45, 0.86, 0.4, 1), (0.26, 0.66, 0.28, 1))
 
 
 def background(w, h):
@@ -224,17 +232,26 @@ SPRITES = {
 }
 
 
-def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, (w, h, shade, border) in SPRITES.items():
-        png(os.path.join(OUT, name + ".png"), w, h, render(w, h, shade))
-        record = os.path.join(OUT, name + ".sprite.json")
-        if border:
+def write_sprites(out, sprites):
+    """Writes each sprite of `sprites` (name: (width, height, shade) or (width, height, shade, border)) as
+    out/name.png; where a border is given, its 9-slice record beside it (out/name.sprite.json), which
+    a border of None removes."""
+    os.makedirs(out, exist_ok=True)
+    for name, (w, h, shade, *border) in sprites.items():
+        png(os.path.join(out, name + ".png"), w, h, render(w, h, shade))
+        if not border:
+            continue
+        record = os.path.join(out, name + ".sprite.json")
+        if border[0]:
             with open(record, "w") as f:
-                json.dump({"type": "SpriteSettings", "border": border}, f)
+                json.dump({"type": "SpriteSettings", "border": border[0]}, f)
                 f.write("\n")
         elif os.path.exists(record):
             os.remove(record)
+
+
+def main():
+    write_sprites(OUT, SPRITES)
     print(f"{len(SPRITES)} sprites in {os.path.normpath(OUT)}")
 
 

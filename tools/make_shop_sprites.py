@@ -7,7 +7,6 @@ supersampling.
 Standard library only; shares its drawing helpers with make_menu_sprites.py.
 Run from anywhere: python3 tools/make_shop_sprites.py
 """
-import json
 import math
 import os
 import sys
@@ -16,29 +15,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_menu_sprites as m  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "sprites", "shop")
-WHITE = (1, 1, 1, 1)
-
-
-def slot_tile(size, radius, edge, face_top, face_bottom, edge_colour):
-    return m.tile(size, radius, edge, face_top, face_bottom, edge_colour)
+WHITE = m.WHITE
 
 
 def remove_mark(size):
-    c = size / 2
-
-    def shade(x, y):
-        d = math.hypot(x - c, y - c)
-        if d > c * 0.96:
-            return None
-        # A cross at 45 degrees.
-        u, v = (x - c) / c, (y - c) / c
+    def cross(u, v):  # at 45 degrees
         a, b = abs(u + v) / math.sqrt(2), abs(u - v) / math.sqrt(2)
-        if (a < 0.13 and b < 0.5) or (b < 0.13 and a < 0.5):
-            return WHITE
-        if d > c * 0.84:
-            return (0.55, 0.08, 0.08, 1)
-        return m.mix((0.95, 0.3, 0.25, 1), (0.78, 0.14, 0.12, 1), y / size)
-    return shade
+        return (a < 0.13 and b < 0.5) or (b < 0.13 and a < 0.5)
+    return m.badge(size, cross, (0.55, 0.08, 0.08, 1), (0.95, 0.3, 0.25, 1), (0.78, 0.14, 0.12, 1))
 
 
 def add_mark(size):
@@ -191,9 +175,9 @@ def icon(layers, size):
 
 SPRITES = {
     # name: (width, height, shade, 9-slice border or None)
-    "slot_off": (128, 128, slot_tile(128, 24, 5, (0.2, 0.22, 0.28, 1), (0.12, 0.13, 0.17, 1), (0.36, 0.4, 0.48, 1)),
+    "slot_off": (128, 128, m.tile(128, 24, 5, (0.2, 0.22, 0.28, 1), (0.12, 0.13, 0.17, 1), (0.36, 0.4, 0.48, 1)),
                  None),
-    "slot_on": (128, 128, slot_tile(128, 24, 8, (0.36, 0.3, 0.2, 1), (0.2, 0.15, 0.1, 1), (1, 0.66, 0.2, 1)), None),
+    "slot_on": (128, 128, m.tile(128, 24, 8, (0.36, 0.3, 0.2, 1), (0.2, 0.15, 0.1, 1), (1, 0.66, 0.2, 1)), None),
     "remove": (64, 64, remove_mark(64), None),
     "add": (64, 64, add_mark(64), None),
     "upgrade": (64, 64, up_arrow(64), None),
@@ -202,16 +186,7 @@ SPRITES = {
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, (w, h, shade, border) in SPRITES.items():
-        m.png(os.path.join(OUT, name + ".png"), w, h, m.render(w, h, shade))
-        record = os.path.join(OUT, name + ".sprite.json")
-        if border:
-            with open(record, "w") as f:
-                json.dump({"type": "SpriteSettings", "border": border}, f)
-                f.write("\n")
-        elif os.path.exists(record):
-            os.remove(record)
+    m.write_sprites(OUT, SPRITES)
     items = os.path.join(OUT, "items")
     os.makedirs(items, exist_ok=True)
     for name, layers in ICONS.items():

@@ -18,13 +18,8 @@ IH_COMPONENT(CategoryItem, Behaviour) {
   t.Method("OnClick", &CategoryItem::OnClick);
 }
 
-CustomizeVehicle* CategoryItem::owner() {
-  if (!ownerSearched_) {
-    owner_ = GetComponentInParent<CustomizeVehicle>(true);
-    ownerSearched_ = true;
-  }
-  return owner_.get();
-}
+// Looked up each time rather than kept: the screen is always an ancestor, a few parents up.
+CustomizeVehicle* CategoryItem::owner() { return GetComponentInParent<CustomizeVehicle>(true); }
 
 Image* CategoryItem::image() {
   if (buttonImage) return buttonImage.get();

@@ -29,8 +29,6 @@ class CategoryItem : public Behaviour {
  private:
   CustomizeVehicle* owner();
   Image* image();
-  Ref<CustomizeVehicle> owner_;
-  bool ownerSearched_ = false;
 };
 
 }  // namespace ih

@@ -54,13 +54,8 @@ bool IsBody(const VehicleItemDefinitionBase* d) { return dynamic_cast<const Vehi
 
 }  // namespace
 
-CustomizeVehicle* ItemDetailPanel::owner() {
-  if (!ownerSearched_) {
-    owner_ = GetComponentInParent<CustomizeVehicle>(true);
-    ownerSearched_ = true;
-  }
-  return owner_.get();
-}
+// Looked up each time rather than kept: the screen is always an ancestor, a few parents up.
+CustomizeVehicle* ItemDetailPanel::owner() { return GetComponentInParent<CustomizeVehicle>(true); }
 
 float ItemDetailPanel::homeX() {
   if (homeX_ == 0.f)

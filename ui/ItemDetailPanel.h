@@ -72,8 +72,6 @@ class ItemDetailPanel : public Behaviour {
   float homeX();
   Tween Slide(float x, float seconds);
 
-  Ref<CustomizeVehicle> owner_;
-  bool ownerSearched_ = false;
   float homeX_ = 0.f;  // 0: not read yet
   RoutineHandle showRoutine_;
   Tween slide_;

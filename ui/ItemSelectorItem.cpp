@@ -53,13 +53,8 @@ bool IsOwned(const VehicleItemDefinitionBase& d) {
 
 }  // namespace
 
-CustomizeVehicle* ItemSelectorItem::owner() {
-  if (!ownerSearched_) {
-    owner_ = GetComponentInParent<CustomizeVehicle>(true);
-    ownerSearched_ = true;
-  }
-  return owner_.get();
-}
+// Looked up each time rather than kept: the screen is always an ancestor, a few parents up.
+CustomizeVehicle* ItemSelectorItem::owner() { return GetComponentInParent<CustomizeVehicle>(true); }
 
 void ItemSelectorItem::Init(VehicleItemDefinitionBase* _definition, SelectAction _selectAction) {
   definition = _definition;

@@ -57,8 +57,6 @@ class ItemSelectorItem : public Behaviour {
 
  private:
   CustomizeVehicle* owner();
-  Ref<CustomizeVehicle> owner_;
-  bool ownerSearched_ = false;
 };
 
 }  // namespace ih

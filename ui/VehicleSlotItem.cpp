@@ -26,13 +26,8 @@ IH_COMPONENT(VehicleSlotItem, Behaviour) {
   t.Method("OnRemoveItemClick", &VehicleSlotItem::OnRemoveItemClick);
 }
 
-CustomizeVehicle* VehicleSlotItem::owner() {
-  if (!ownerSearched_) {
-    owner_ = GetComponentInParent<CustomizeVehicle>(true);
-    ownerSearched_ = true;
-  }
-  return owner_.get();
-}
+// Looked up each time rather than kept: the screen is always an ancestor, a few parents up.
+CustomizeVehicle* VehicleSlotItem::owner() { return GetComponentInParent<CustomizeVehicle>(true); }
 
 void VehicleSlotItem::OnClick() {
   if (CustomizeVehicle* o = owner()) o->SelectVehicleSlot(slotType);

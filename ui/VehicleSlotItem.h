@@ -36,8 +36,6 @@ class VehicleSlotItem : public Behaviour {
 
  private:
   CustomizeVehicle* owner();
-  Ref<CustomizeVehicle> owner_;
-  bool ownerSearched_ = false;
 };
 
 }  // namespace ih

@@ -363,15 +363,6 @@ class ShippedMenuTest : public HudTest {
     Input::Reset();
     HudTest::TearDown();
   }
-  // Presses and releases a finger on the middle of the object's rectangle.
-  void Tap(Component* c) {
-    Rect r = static_cast<RectTransform&>(c->transform()).ScreenRect();
-    Vector2 at{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-    Input::InjectPointer(1, TouchPhase::Began, at);
-    Step();
-    Input::InjectPointer(1, TouchPhase::Ended, at);
-    Step();
-  }
 };
 
 TEST_F(ShippedMenuTest, EveryCatalogueLevelHasAnItemAndTheButtonsWork) {

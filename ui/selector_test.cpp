@@ -5,18 +5,13 @@
 // popup's template is cut down to what it does.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/assets/Resources.h"
-#include "engine/camerarig/CameraBrain.h"
-#include "engine/camerarig/VirtualCamera.h"
 #include "engine/device/Haptics.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Instantiate.h"
 #include "engine/testing/AllocCounter.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -34,7 +29,7 @@
 #include "ui/VehicleItemSelectorItem.h"
 #include "ui/VehicleSlotItem.h"
 #include "ui/VehicleSlotLongPress.h"
-#include "ui/testing/HudTest.h"
+#include "ui/testing/ShopScreenTest.h"
 #include "vehicle/Vehicle.h"
 
 namespace ih {
@@ -106,12 +101,10 @@ constexpr const char* kPopupTemplate = R"({
   ]
 })";
 
-class SelectorTest : public HudTest {
+class SelectorTest : public ShopScreenTest {
  protected:
   void SetUp() override {
-    HudTest::SetUp();
-    Resources::SetRoot(std::filesystem::path(IH_SOURCE_DIR) / "ui" / "testdata");
-    Input::Reset();
+    ShopScreenTest::SetUp();
     Haptics::ResetCounts();
     auto* icon = dynamic_cast<GameObject*>(
         AssetStore::Current().LoadFromText("templates/SelectorIcon", kIconTemplate, "SelectorIcon.json"));
@@ -121,24 +114,13 @@ class SelectorTest : public HudTest {
     ASSERT_NE(popup, nullptr);
     popup->GetComponent<VehicleItemSelectorCanvas>()->itemTemplate = icon->GetComponent<VehicleItemSelectorItem>();
   }
-  void TearDown() override {
-    Input::Reset();
-    HudTest::TearDown();
-  }
 
   // The screen after its first frame, each slot button with a long press and its fill cue as the
   // shipped screen has them.
   void Open() {
-    auto* cam = new GameObject("Main Camera");
-    cam->AddComponent<Camera>();
-    cam->AddComponent<CameraBrain>();
-    (new GameObject("MenuCamera"))->AddComponent<VirtualCamera>()->priority = 10;
-    GameObject* made = Instantiate(*Resources::Load<GameObject>("templates/Shop"));
-    ASSERT_NE(made, nullptr);
-    shop = made->GetComponent<CustomizeVehicle>();
+    MakeScreen();
     ASSERT_NE(shop, nullptr);
-    panel = shop->itemDetailPanel.get();
-    for (VehicleSlotItem* slot : made->GetComponentsInChildren<VehicleSlotItem>()) {
+    for (VehicleSlotItem* slot : shop->GetComponentsInChildren<VehicleSlotItem>()) {
       auto* press = slot->gameObject().AddComponent<VehicleSlotLongPress>();
       RectTransform* cue = RectTransform::Create("Hold", &slot->transform());
       cue->gameObject().SetActive(false);
@@ -147,25 +129,7 @@ class SelectorTest : public HudTest {
     }
     Settle();
   }
-  void Settle() { StepSeconds(1.2f); }
-
-  static Vector2 Middle(Component* c) {
-    Rect r = static_cast<RectTransform&>(c->transform()).ScreenRect();
-    return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-  }
-  // A finger down and up a frame later, without waiting for what follows.
-  void QuickTap(Component* c) {
-    ASSERT_NE(c, nullptr);
-    Vector2 at = Middle(c);
-    Input::InjectPointer(1, TouchPhase::Began, at);
-    Step();
-    Input::InjectPointer(1, TouchPhase::Ended, at);
-    Step();
-  }
-  void Tap(Component* c) {
-    QuickTap(c);
-    Settle();
-  }
+  void QuickTap(Component* c) { HudTest::Tap(c); }
   // A finger held on the slot button for `seconds`, then lifted where it was.
   void Hold(VehicleSlotItem* slot, float seconds, int finger = 1) {
     ASSERT_NE(slot, nullptr);
@@ -178,14 +142,6 @@ class SelectorTest : public HudTest {
   void LongPress(VehicleSlotType t) {
     Hold(Slot(t), 0.6f);
     Settle();
-  }
-  void TapTab(CustomVehicleCategoryType t) { Tap(shop->categoryItems[static_cast<size_t>(t)].get()); }
-
-  VehicleSlotItem* Slot(VehicleSlotType t) {
-    for (const Ref<VehicleSlotItem>& s : shop->slotItems)
-      if (s->slotType == t) return s.get();
-    ADD_FAILURE() << "no slot button";
-    return nullptr;
   }
   VehicleSlotLongPress* Press(VehicleSlotType t) { return Slot(t)->GetComponent<VehicleSlotLongPress>(); }
   static std::vector<VehicleItemSelectorCanvas*> Popups() { return FindObjectsOfType<VehicleItemSelectorCanvas>(); }
@@ -220,27 +176,12 @@ class SelectorTest : public HudTest {
     if (!card->NoticeText().empty()) out += "-" + card->NoticeText();
     return out;
   }
-  ItemSelectorItem* Entry(const std::string& title) {
-    for (const Ref<ItemSelectorItem>& e : shop->selectorItems())
-      if (e && e->definition && e->definition->title == title) return e.get();
-    ADD_FAILURE() << "no entry " << title;
-    return nullptr;
-  }
-  std::vector<std::string> EntryTitles() {
-    std::vector<std::string> out;
-    for (const Ref<ItemSelectorItem>& e : shop->selectorItems()) out.push_back(e->definition->title);
-    return out;
-  }
   static VehicleItemDefinitionBase* Item(const std::string& name) {
     return Resources::Load<VehicleItemDefinitionBase>("items/" + name);
   }
-  static std::string Saved(const std::string& vehicle) { return Prefs::GetString(vehicle + "_VehicleData", ""); }
   void ExpectNoErrors() {
     for (const LogEntry& e : log_->entries()) EXPECT_NE(e.level, LogLevel::Error) << e.message;
   }
-
-  CustomizeVehicle* shop = nullptr;
-  ItemDetailPanel* panel = nullptr;
 };
 
 constexpr const char* kGunOnly = R"({"slots":[{"slotType":6,"itemName":"Gun"}]})";
@@ -556,7 +497,7 @@ TEST_F(SelectorTest, ThePopupClosedWhileTheScreensListIsStillBuilding) {
   EXPECT_TRUE(buildingAtClose) << "the case this test is about did not come up";
   Settle();
   EXPECT_FALSE(shop->listBuilding());
-  EXPECT_EQ(EntryTitles(), (std::vector<std::string>{"Flare", "Smoke"}));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Flare", "Smoke"}));
   EXPECT_EQ(shop->itemSelectorContents->childCount(), 2) << "the entries of the build that was stopped are gone";
   EXPECT_EQ(panel->defRef.get(), Item("Flare"));
   EXPECT_TRUE(panel->unequipButton->gameObject().activeSelf());

@@ -17,6 +17,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/testing/UiScene.h"
 #include "game/CurrentGame.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
@@ -63,14 +64,7 @@ constexpr const char* kPopupTemplate = R"({
   ]
 })";
 
-RectTransform* Box(const char* name, Transform* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
-  RectTransform* rt = RectTransform::Create(name, parent);
-  rt->set_anchorMin(anchor);
-  rt->set_anchorMax(anchor);
-  rt->set_anchoredPosition(pos);
-  rt->set_sizeDelta(size);
-  return rt;
-}
+using ::ih::testing::AnchoredBox;
 
 class SettingsPopupTest : public HudTest {
  protected:
@@ -98,14 +92,14 @@ class SettingsPopupTest : public HudTest {
 
     RectTransform* controls = RectTransform::Create("Controls");
     controls->gameObject().AddComponent<Canvas>()->sortingOrder = 10;
-    RectTransform* area = Box("Stick", controls, {0, 0}, {0, 0}, {0, 0});
+    RectTransform* area = AnchoredBox("Stick", controls, {0, 0}, {0, 0}, {0, 0});
     area->set_anchorMax({0.45f, 1});
     area->gameObject().AddComponent<Image>()->color = Color{1, 1, 1, 0};
-    RectTransform* background = Box("Background", area, {0, 0}, {256, 256}, {300, 300});
+    RectTransform* background = AnchoredBox("Background", area, {0, 0}, {256, 256}, {300, 300});
     background->gameObject().AddComponent<Image>()->raycastTarget = false;
     stick = area->gameObject().AddComponent<VehicleJoystick>();
     stick->background = background;
-    stick->handle = Box("Handle", background, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    stick->handle = AnchoredBox("Handle", background, {0.5f, 0.5f}, {0, 0}, {100, 100});
 
     auto* managerObject = new GameObject("GameManager");
     managerObject->SetActive(false);
@@ -116,22 +110,14 @@ class SettingsPopupTest : public HudTest {
     RectTransform* hudRoot = RectTransform::Create("GameHud");
     hudRoot->gameObject().AddComponent<Canvas>()->sortingOrder = 10;
     hud = hudRoot->gameObject().AddComponent<GameHud>();
-    pauseButton = Box("SettingsButton", hudRoot, {1, 1}, {-100, -100}, {110, 110});
+    pauseButton = AnchoredBox("SettingsButton", hudRoot, {1, 1}, {-100, -100}, {110, 110});
     pauseButton->gameObject().AddComponent<Image>();
     GameHud* h = hud;
     pauseButton->gameObject().AddComponent<Button>()->onClick.AddListener([h] { h->OnSettingsClick(); });
     Step();
   }
 
-  // A finger down and up on the middle of the object, a frame each.
-  void Tap(Transform& t) {
-    Rect r = static_cast<RectTransform&>(t).ScreenRect();
-    Vector2 at{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-    Input::InjectPointer(1, TouchPhase::Began, at);
-    Step();
-    Input::InjectPointer(1, TouchPhase::Ended, at);
-    Step();
-  }
+  void Tap(Transform& t) { HudTest::Tap(&t); }
   void Tap(const char* insidePath) {
     ASSERT_TRUE(Popup()) << "no popup to tap " << insidePath;
     Transform* t = Popup()->insideBgr->Find(insidePath);

@@ -16,8 +16,6 @@
 #include "engine/camerarig/CameraBrain.h"
 #include "engine/camerarig/VirtualCamera.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Instantiate.h"
-#include "engine/render/Camera.h"
 #include "engine/testing/AllocCounter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -37,73 +35,14 @@
 #include "ui/VehicleItemProperty.h"
 #include "ui/VehicleSlotItem.h"
 #include "ui/VehicleStand.h"
-#include "ui/testing/HudTest.h"
+#include "ui/testing/ShopScreenTest.h"
 #include "vehicle/Vehicle.h"
 
 namespace ih {
 namespace {
 
-class ShopTest : public HudTest {
+class ShopTest : public ShopScreenTest {
  protected:
-  void SetUp() override {
-    HudTest::SetUp();
-    Resources::SetRoot(std::filesystem::path(IH_SOURCE_DIR) / "ui" / "testdata");
-    Input::Reset();
-  }
-  void TearDown() override {
-    Input::Reset();
-    HudTest::TearDown();
-  }
-
-  // The screen with a camera rig behind it, after its first frame and the list's slide-in.
-  void Open() {
-    auto* cam = new GameObject("Main Camera");
-    cam->AddComponent<Camera>();
-    brain = cam->AddComponent<CameraBrain>();
-    (new GameObject("MenuCamera"))->AddComponent<VirtualCamera>()->priority = 10;
-    GameObject* made = Instantiate(*Resources::Load<GameObject>("templates/Shop"));
-    ASSERT_NE(made, nullptr);
-    shop = made->GetComponent<CustomizeVehicle>();
-    ASSERT_NE(shop, nullptr);
-    panel = shop->itemDetailPanel.get();
-    Settle();
-  }
-  // Long enough for every slide and fade of the screen to end.
-  void Settle() { StepSeconds(1.2f); }
-
-  static Vector2 Middle(Component* c) {
-    Rect r = static_cast<RectTransform&>(c->transform()).ScreenRect();
-    return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-  }
-  // A finger pressed and lifted on the middle of the object, then the screen left to settle.
-  void Tap(Component* c) {
-    ASSERT_NE(c, nullptr);
-    Vector2 at = Middle(c);
-    Input::InjectPointer(1, TouchPhase::Began, at);
-    Step();
-    Input::InjectPointer(1, TouchPhase::Ended, at);
-    Step();
-    Settle();
-  }
-  void TapTab(CustomVehicleCategoryType t) { Tap(shop->categoryItems[static_cast<size_t>(t)].get()); }
-  VehicleSlotItem* Slot(VehicleSlotType t) {
-    for (const Ref<VehicleSlotItem>& s : shop->slotItems)
-      if (s->slotType == t) return s.get();
-    ADD_FAILURE() << "no slot button";
-    return nullptr;
-  }
-  ItemSelectorItem* Entry(const std::string& title) {
-    for (const Ref<ItemSelectorItem>& e : shop->selectorItems())
-      if (e && e->definition && e->definition->title == title) return e.get();
-    ADD_FAILURE() << "no entry " << title;
-    return nullptr;
-  }
-  std::vector<std::string> Titles() {
-    std::vector<std::string> out;
-    for (const Ref<ItemSelectorItem>& e : shop->selectorItems()) out.push_back(e->definition->title);
-    return out;
-  }
-
   // Which of the counter's buttons show, as letters: B(uy), E(quip), U(nequip), G (upGrade); a lower
   // case letter is a button that shows but cannot be pressed.
   std::string Buttons() {
@@ -121,12 +60,7 @@ class ShopTest : public HudTest {
   float PanelX() const { return static_cast<RectTransform&>(panel->transform()).anchoredPosition().x; }
   float ListY() const { return shop->itemSelector->anchoredPosition().y; }
   static std::string Text(const Ref<ih::Text>& t) { return t ? t->text() : std::string(); }
-  static std::string Saved(const std::string& vehicle) { return Prefs::GetString(vehicle + "_VehicleData", ""); }
   static float Alpha(Component* c) { return c->GetComponent<CanvasGroup>()->alpha; }
-
-  CameraBrain* brain = nullptr;
-  CustomizeVehicle* shop = nullptr;
-  ItemDetailPanel* panel = nullptr;
 };
 
 // ---- first frame -------------------------------------------------------------------------------------

@@ -1,9 +1,10 @@
 #pragma once
 // Fixture for the autopilot's tests on the shipped scenes, in-process: a fresh preferences store in a
-// scratch folder, the shipped assets, quiet captured logs and a world; a test installs the autopilot and
-// loads the scene it starts from.
+// scratch folder, the shipped assets, captured logs (quiet unless IH_TEST_LOG is set) and a world; a test
+// installs the autopilot and loads the scene it starts from.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,7 +22,7 @@ namespace ih {
 class AutopilotSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetConsole(false);
+    Log::SetConsole(std::getenv("IH_TEST_LOG") != nullptr);
     dir = ih::testing::ScratchDir("autopilot");
     DataDir::Set(dir.string());
     ASSERT_TRUE(Prefs::Open(dir.string()));
@@ -36,6 +37,9 @@ class AutopilotSceneTest : public ::testing::Test {
     Input::Reset();
     Time::set_timeScale(1.f);
     std::filesystem::remove_all(dir);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world->Tick(1.f / 60.f);
   }
   // Steps until the scene is active, at most `seconds`; returns the seconds it took.
   float RunUntilScene(const std::string& scene, float seconds) {

@@ -57,14 +57,29 @@ std::string DisplayName(const fs::path& file) {
   return file.generic_string();
 }
 
-// The whole file, or an AssetError saying why not (`shown` names it).
-std::string ReadAssetFile(const fs::path& p, const std::string& shown) {
+// The size of a data file, which must be within the limit; an AssetError naming `shown` otherwise.
+uintmax_t CheckedFileSize(const fs::path& p, const std::string& shown) {
   std::error_code ec;
-  if (!fs::is_regular_file(p, ec)) throw AssetError(shown, "", ec ? "cannot be read: " + ec.message() : "is not a file");
   uintmax_t size = fs::file_size(p, ec);
   if (ec) throw AssetError(shown, "", "cannot be read: " + ec.message());
   if (size > AssetLimits::kMaxFileBytes)
     throw AssetError(shown, "", Str("is ", size, " bytes; a data file may have at most ", AssetLimits::kMaxFileBytes));
+  return size;
+}
+
+// The loads under way from `first` on, then `path` again: "a -> b -> a".
+std::string Chain(std::vector<std::string>::const_iterator first, std::vector<std::string>::const_iterator end,
+                  const std::string& path) {
+  std::string chain;
+  for (auto it = first; it != end; ++it) chain += *it + " -> ";
+  return chain + path;
+}
+
+// The whole file, or an AssetError saying why not (`shown` names it).
+std::string ReadAssetFile(const fs::path& p, const std::string& shown) {
+  std::error_code ec;
+  if (!fs::is_regular_file(p, ec)) throw AssetError(shown, "", ec ? "cannot be read: " + ec.message() : "is not a file");
+  const uintmax_t size = CheckedFileSize(p, shown);
   std::ifstream in(p, std::ios::binary);
   if (!in) throw AssetError(shown, "", std::string("cannot be read: ") + std::strerror(errno));
   std::string text(static_cast<size_t>(size), '\0');
@@ -510,10 +525,7 @@ Object* AssetStore::Load(const std::string& requested) {
     f += ext;
     if (fs::exists(f, ec)) {
       std::string file = DisplayName(f);
-      uintmax_t size = fs::file_size(f, ec);
-      if (ec) throw AssetError(file, "", "cannot be read: " + ec.message());
-      if (size > AssetLimits::kMaxFileBytes)
-        throw AssetError(file, "", Str("is ", size, " bytes; a data file may have at most ", AssetLimits::kMaxFileBytes));
+      CheckedFileSize(f, file);
       Object* o = loader(path, f);
       if (!o) throw AssetError(file, "", "could not be read");
       o->set_name(fs::path(path).filename().string());
@@ -530,20 +542,15 @@ std::string AssetStore::LoadingChain(const std::string& path) const {
   auto first = std::find(loadingStack_.begin(), loadingStack_.end(), path);
   if (first == loadingStack_.end()) return "";
   if (auto it = cache_.find(path); it != cache_.end() && it->second) return "";
-  std::string chain;
-  for (auto it = first; it != loadingStack_.end(); ++it) chain += *it + " -> ";
-  return chain + path;
+  return Chain(first, loadingStack_.end(), path);
 }
 
 Object* AssetStore::LoadNested(const std::string& requested, const ReadContext& from) {
   const std::string path = Resources::NormalPath(requested);
   if (path.empty()) from.Fail("'" + requested + "' is not a path inside the assets folder");
   // A copy needs the whole template, references resolved: one still loading cannot be copied.
-  if (auto first = std::find(loadingStack_.begin(), loadingStack_.end(), path); first != loadingStack_.end()) {
-    std::string chain;
-    for (auto it = first; it != loadingStack_.end(); ++it) chain += *it + " -> ";
-    from.Fail("'" + path + "' includes itself (" + chain + path + ")");
-  }
+  if (auto first = std::find(loadingStack_.begin(), loadingStack_.end(), path); first != loadingStack_.end())
+    from.Fail("'" + path + "' includes itself (" + Chain(first, loadingStack_.end(), path) + ")");
   if (!Resources::Exists(path)) from.Fail("no template '" + requested + "'");
   return Load(path);
 }

@@ -9,6 +9,8 @@
 #include "engine/core/DataDir.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/testing/ScratchDir.h"
 
 namespace ih {
@@ -39,6 +41,20 @@ void HudTest::Step(int frames) {
 }
 
 void HudTest::StepSeconds(float seconds) { Step(static_cast<int>(std::lround(seconds * 60.f))); }
+
+Vector2 HudTest::Middle(Component* c) {
+  Rect r = static_cast<RectTransform&>(c->transform()).ScreenRect();
+  return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+}
+
+void HudTest::Tap(Component* c) {
+  ASSERT_NE(c, nullptr);
+  Vector2 at = Middle(c);
+  Input::InjectPointer(1, TouchPhase::Began, at);
+  Step();
+  Input::InjectPointer(1, TouchPhase::Ended, at);
+  Step();
+}
 
 Button* HudTest::ButtonCalling(const char* method) {
   for (Button* b : FindObjectsOfType<Button>())

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/math/Vector.h"
 
 namespace ih {
 
@@ -21,6 +22,10 @@ class HudTest : public ::testing::Test {
   void StepSeconds(float seconds);
   // The button in the scene wired in data to `method`: buttons are found by what they do, not by name.
   static Button* ButtonCalling(const char* method);
+  // Where a thumb presses a UI object: the middle of its rectangle on screen.
+  static Vector2 Middle(Component* c);
+  // A finger down on the middle of the object and up again a frame later, without waiting for what follows.
+  void Tap(Component* c);
 
   std::unique_ptr<LogCapture> log_;
   std::unique_ptr<World> world_;

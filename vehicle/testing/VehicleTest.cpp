@@ -19,6 +19,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/testing/UiScene.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
 #include "game/Tutorial.h"
@@ -99,16 +100,7 @@ GameManager* VehicleTest::MakeGameManager(JoystickBase* controls) {
   return gm;
 }
 
-namespace {
-RectTransform* Box(const char* name, Transform* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
-  RectTransform* rt = RectTransform::Create(name, parent);
-  rt->set_anchorMin(anchor);
-  rt->set_anchorMax(anchor);
-  rt->set_sizeDelta(size);
-  rt->set_anchoredPosition(pos);
-  return rt;
-}
-}  // namespace
+using ::ih::testing::AnchoredBox;
 
 VehicleTest::Controls VehicleTest::MakeControls() {
   Controls c;
@@ -120,11 +112,11 @@ VehicleTest::Controls VehicleTest::MakeControls() {
   c.area->set_anchorMax({0.5f, 1});
   c.area->set_sizeDelta({0, 0});
   c.area->gameObject().AddComponent<Image>()->color = Color{1, 1, 1, 0};
-  c.background = Box("Background", c.area, {0, 0}, {256, 256}, {300, 300});
+  c.background = AnchoredBox("Background", c.area, {0, 0}, {256, 256}, {300, 300});
   c.background->gameObject().AddComponent<Image>();
-  c.handle = Box("Handle", c.background, {0.5f, 0.5f}, {0, 0}, {120, 120});
+  c.handle = AnchoredBox("Handle", c.background, {0.5f, 0.5f}, {0, 0}, {120, 120});
   c.handle->gameObject().AddComponent<Image>()->raycastTarget = false;
-  c.reverseArea = &Box("Reverse", c.background, {0.5f, 0.5f}, {0, 0}, {300, 300})->gameObject();
+  c.reverseArea = &AnchoredBox("Reverse", c.background, {0.5f, 0.5f}, {0, 0}, {300, 300})->gameObject();
   c.reverseArea->AddComponent<Image>()->raycastTarget = false;
   c.reverseArea->SetActive(false);
 
@@ -132,28 +124,28 @@ VehicleTest::Controls VehicleTest::MakeControls() {
   buttons->set_anchorMin({0, 0});
   buttons->set_anchorMax({1, 1});
   buttons->set_sizeDelta({0, 0});
-  c.turboButton = &Box("TurboButton", buttons, {1, 0}, {-220, 220}, {200, 200})->gameObject();
+  c.turboButton = &AnchoredBox("TurboButton", buttons, {1, 0}, {-220, 220}, {200, 200})->gameObject();
   c.turboButton->AddComponent<Image>();
-  c.turboProgress = Box("TurboProgress", &c.turboButton->transform(), {0.5f, 0.5f}, {0, 0}, {200, 200})
+  c.turboProgress = AnchoredBox("TurboProgress", &c.turboButton->transform(), {0.5f, 0.5f}, {0, 0}, {200, 200})
                         ->gameObject()
                         .AddComponent<Image>();
   c.turboProgress->raycastTarget = false;
-  c.fireButton = &Box("FireButton", buttons, {1, 0}, {-500, 220}, {200, 200})->gameObject();
+  c.fireButton = &AnchoredBox("FireButton", buttons, {1, 0}, {-500, 220}, {200, 200})->gameObject();
   c.fireButton->AddComponent<Image>();
-  c.fireProgress = Box("FireProgress", &c.fireButton->transform(), {0.5f, 0.5f}, {0, 0}, {200, 200})
+  c.fireProgress = AnchoredBox("FireProgress", &c.fireButton->transform(), {0.5f, 0.5f}, {0, 0}, {200, 200})
                        ->gameObject()
                        .AddComponent<Image>();
   c.fireProgress->raycastTarget = false;
   c.fireButton->SetActive(false);
   for (int i = 0; i < 2; ++i) {
-    RectTransform* b = Box(i == 0 ? "Skill1" : "Skill2", buttons, {1, 0}, {-220.f - 250.f * float(i), 500}, {160, 160});
+    RectTransform* b = AnchoredBox(i == 0 ? "Skill1" : "Skill2", buttons, {1, 0}, {-220.f - 250.f * float(i), 500}, {160, 160});
     b->gameObject().AddComponent<Image>();
     auto* button = b->gameObject().AddComponent<Button>();
     auto* skill = b->gameObject().AddComponent<JoystickSkillButton>();
     skill->selfButton = button;
-    skill->iconImage = Box("Icon", b, {0.5f, 0.5f}, {0, 0}, {100, 100})->gameObject().AddComponent<Image>();
-    skill->skillProgress = Box("Progress", b, {0.5f, 0.5f}, {0, 0}, {160, 160})->gameObject().AddComponent<Image>();
-    skill->countText = Box("Count", b, {1, 1}, {-20, -20}, {60, 40})->gameObject().AddComponent<Text>();
+    skill->iconImage = AnchoredBox("Icon", b, {0.5f, 0.5f}, {0, 0}, {100, 100})->gameObject().AddComponent<Image>();
+    skill->skillProgress = AnchoredBox("Progress", b, {0.5f, 0.5f}, {0, 0}, {160, 160})->gameObject().AddComponent<Image>();
+    skill->countText = AnchoredBox("Count", b, {1, 1}, {-20, -20}, {60, 40})->gameObject().AddComponent<Text>();
     skill->iconImage->raycastTarget = skill->skillProgress->raycastTarget = skill->countText->raycastTarget = false;
     button->onClick.AddListener([skill] { skill->Use(); });
     b->gameObject().SetActive(false);

@@ -16,6 +16,16 @@
 
 namespace ih::testing {
 
+// A rectangle of `size` whose point anchor sits at `anchor` of the parent (0..1 each way), `pos` away from it.
+inline RectTransform* AnchoredBox(const char* name, Transform* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
+  RectTransform* rt = RectTransform::Create(name, parent);
+  rt->set_anchorMin(anchor);
+  rt->set_anchorMax(anchor);
+  rt->set_anchoredPosition(pos);
+  rt->set_sizeDelta(size);
+  return rt;
+}
+
 class UiScene : public ::testing::Test {
  protected:
   UiScene() {

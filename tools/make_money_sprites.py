@@ -10,7 +10,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_menu_sprites import mix, png, render, rounded  # noqa: E402
+from make_menu_sprites import mix, rounded, write_sprites  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "sprites", "money")
 
@@ -43,9 +43,7 @@ SPRITES = {
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, (w, h, shade) in SPRITES.items():
-        png(os.path.join(OUT, name + ".png"), w, h, render(w, h, shade))
+    write_sprites(OUT, SPRITES)
     print(f"{len(SPRITES)} sprites in {os.path.normpath(OUT)}")
 
 

@@ -86,6 +86,57 @@ ProductDefinitionBase* ProductAllocaterBase::FirstHeld(ProductContainerBase& fro
   return nullptr;
 }
 
+ProductAllocaterBase::Step ProductAllocaterBase::PlanStep(ProductContainerBase& carried, int mode) {
+  if ((mode == 0 && demandJob) || mode == -1) {
+    if (!container) {
+      if (ProductDefinitionBase* wanted = FirstHeld(carried)) return {Move::Consume, wanted};
+    } else if (container->Available()) {
+      if (ProductDefinitionBase* wanted = FirstHeld(carried)) return {Move::Store, wanted};
+    }
+  }
+  if (((mode == 0 && supplyJob) || mode == 1) && carried.Available()) {
+    if (!container) {
+      if (!definitions.empty()) return {Move::Make, ListExtensions::GetRandom(definitions)};
+    } else if (ProductDefinitionBase* offered = FirstHeld(*container)) {
+      return {Move::Hand, offered};
+    }
+  }
+  return {};
+}
+
+void ProductAllocaterBase::FinishStep(const Step& step, ProductContainerBase& carried, GameObject* interactor) {
+  ProductDefinitionBase* product = step.product.get();
+  if (!product) return;
+  switch (step.move) {
+    case Move::Consume:
+      if (!carried.HasProduct(product)) return;
+      if (ProductItem* used = carried.UseProduct(product, nullptr)) {
+        used->transform().SetParent(nullptr, true);
+        Destroy(&used->gameObject());
+        ProductConsumed.Invoke(product);
+      }
+      return;
+    case Move::Store:
+      // The place may have filled up meanwhile (a worker and the player at once): nothing moves then.
+      if (!container || !carried.HasProduct(product) || !container->Available()) return;
+      if (ProductItem* item = carried.UseProduct(product, &container->gameObject())) container->Pull(item, interactor);
+      if (!container->Available())
+        for (const Ref<ActorManagerBase>& m : actorManagers)
+          if (m) m->Remove(&gameObject());
+      return;
+    case Move::Make:
+      if (!carried.Available()) return;
+      if (ProductItem* item = product->Generate(&transform())) carried.Pull(item, nullptr);
+      return;
+    case Move::Hand:
+      if (!container || !container->HasProduct(product) || !carried.Available()) return;
+      if (ProductItem* item = container->UseProduct(product, &carried.gameObject())) carried.Pull(item, interactor);
+      return;
+    case Move::None:
+      return;
+  }
+}
+
 Routine ProductAllocaterBase::InteractionCR(Ref<GameObject> interactor) {
   // An actor runs this routine: the place may go while the actor lives on.
   Ref<ProductAllocaterBase> self = this;
@@ -98,65 +149,18 @@ Routine ProductAllocaterBase::InteractionCR(Ref<GameObject> interactor) {
       else if (interactor->GetComponent<SupplierActorBase>())
         mode = -1;
     }
-    if (carried) {
-      bool moved = false;
-      // Take: the place receives from the carrier.
-      if ((mode == 0 && demandJob) || mode == -1) {
-        if (!container) {
-          if (ProductDefinitionBase* wanted = FirstHeld(*carried)) {
-            Ref<ProductDefinitionBase> keep = wanted;
-            if (productProgressCanvas) productProgressCanvas->StartProgress(&gameObject(), demandDuration);
-            co_await Wait::Seconds(demandDuration);
-            if (!self) co_return;
-            if (carried && keep && carried->HasProduct(keep.get())) {
-              if (ProductItem* used = carried->UseProduct(keep.get(), nullptr)) {
-                used->transform().SetParent(nullptr, true);
-                Destroy(&used->gameObject());
-                ProductConsumed.Invoke(keep.get());
-              }
-            }
-            moved = true;
-          }
-        } else if (container->Available()) {
-          if (ProductDefinitionBase* wanted = FirstHeld(*carried)) {
-            Ref<ProductDefinitionBase> keep = wanted;
-            if (productProgressCanvas) productProgressCanvas->StartProgress(&container->gameObject(), demandDuration);
-            co_await Wait::Seconds(demandDuration);
-            if (!self) co_return;
-            // The place may have filled up meanwhile (a worker and the player at once): nothing moves then.
-            if (carried && keep && container && carried->HasProduct(keep.get()) && container->Available()) {
-              if (ProductItem* item = carried->UseProduct(keep.get(), &container->gameObject()))
-                container->Pull(item, interactor.get());
-              if (!container->Available())
-                for (const Ref<ActorManagerBase>& m : actorManagers)
-                  if (m) m->Remove(&gameObject());
-            }
-            moved = true;
-          }
-        }
-      }
-      // Give: the place hands to the carrier.
-      if (!moved && carried && ((mode == 0 && supplyJob) || mode == 1) && carried->Available()) {
-        if (!container) {
-          if (!definitions.empty()) {
-            Ref<ProductDefinitionBase> made = ListExtensions::GetRandom(definitions);
-            if (productProgressCanvas) productProgressCanvas->StartProgress(&carried->gameObject(), supplyDuration);
-            co_await Wait::Seconds(supplyDuration);
-            if (!self) co_return;
-            if (carried && made && carried->Available())
-              if (ProductItem* item = made->Generate(&transform())) carried->Pull(item, nullptr);
-          }
-        } else if (ProductDefinitionBase* offered = FirstHeld(*container)) {
-          Ref<ProductDefinitionBase> keep = offered;
-          if (productProgressCanvas) productProgressCanvas->StartProgress(&carried->gameObject(), supplyDuration);
-          co_await Wait::Seconds(supplyDuration);
-          if (!self) co_return;
-          if (carried && keep && container && container->HasProduct(keep.get()) && carried->Available()) {
-            if (ProductItem* item = container->UseProduct(keep.get(), &carried->gameObject()))
-              carried->Pull(item, interactor.get());
-          }
-        }
-      }
+    const Step step = carried ? PlanStep(*carried, mode) : Step{};
+    if (step.move != Move::None) {
+      const bool takes = step.move == Move::Consume || step.move == Move::Store;
+      const float duration = takes ? demandDuration : supplyDuration;
+      // The ring shows over whoever receives: the place for what it takes, the carrier for what it gets.
+      GameObject* ring = step.move == Move::Consume ? &gameObject()
+                         : step.move == Move::Store ? &container->gameObject()
+                                                    : &carried->gameObject();
+      if (productProgressCanvas) productProgressCanvas->StartProgress(ring, duration);
+      co_await Wait::Seconds(duration);
+      if (!self) co_return;
+      if (carried) FinishStep(step, *carried, interactor.get());
     }
     co_await Wait::Seconds(self->interactDuration);
   }

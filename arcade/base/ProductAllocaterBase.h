@@ -50,6 +50,18 @@ class ProductAllocaterBase : public Behaviour {
   RoutineHandle* ExchangeFor(const ProductContainerBase* carried);
 
  private:
+  // One pass's move: the place uses up (Consume) or stores (Store) an item of the carrier's, or makes (Make)
+  // or hands over (Hand) one for the carrier.
+  enum class Move { None, Consume, Store, Make, Hand };
+  struct Step {
+    Move move = Move::None;
+    Ref<ProductDefinitionBase> product;
+  };
+  // What this pass does for `carried`: taking comes first, giving only when nothing is taken. `mode` is +1
+  // for a carrier that only receives here, -1 for one that only delivers, 0 for either.
+  Step PlanStep(ProductContainerBase& carried, int mode);
+  // Makes the move once its progress ring has filled, if it can still be made.
+  void FinishStep(const Step& step, ProductContainerBase& carried, GameObject* interactor);
   // The first of `definitions` that `from` has free.
   ProductDefinitionBase* FirstHeld(ProductContainerBase& from) const;
 };

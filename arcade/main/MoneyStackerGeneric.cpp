@@ -111,26 +111,26 @@ void MoneyStackerGeneric::Start() {
 }
 
 void MoneyStackerGeneric::ReorderMoney() {
-  const int per = std::max(1, currencyPerMoneyItem);
+  // The amount, and so the block and the number of loose bills it leaves, is the same however many bills
+  // the loop below shows or takes away: it is read and drawn once.
+  const int items = totalMoney() / std::max(1, currencyPerMoneyItem);
+  int target = items;
+  if (moneyTile) {
+    const int perLayer = std::max(1, xLimit * zLimit);
+    const int full = items / perLayer;
+    const Vector3 e = _meshExtents;
+    if (topMoneyLayer) topMoneyLayer->set_localPosition({0.f, 2.f * e.y * static_cast<float>(full), 0.f});
+    const float zl = static_cast<float>(zLimit), xl = static_cast<float>(xLimit), f = static_cast<float>(full);
+    moneyTile->SetActive(full > 0);
+    moneyTile->transform().set_localScale({zl, f, xl});
+    moneyTile->transform().set_localPosition({e.x * zl - e.x, e.y * f - e.y, e.z * xl - e.z});
+    const Vector2 tiling[3] = {{zl, xl}, {1.f, f}, {zl, f}};
+    for (size_t i = 0; i < moneyTileMaterials.size() && i < 3; ++i)
+      if (moneyTileMaterials[i]) moneyTileMaterials[i]->SetTextureScale("_BaseMap", tiling[i]);
+    target = items % perLayer;
+  }
   const int slots = static_cast<int>(moneyNodes.size());
-  for (;;) {
-    const int items = totalMoney() / per;
-    int target = items;
-    if (moneyTile) {
-      const int perLayer = std::max(1, xLimit * zLimit);
-      const int full = items / perLayer;
-      const Vector3 e = _meshExtents;
-      if (topMoneyLayer) topMoneyLayer->set_localPosition({0.f, 2.f * e.y * static_cast<float>(full), 0.f});
-      const float zl = static_cast<float>(zLimit), xl = static_cast<float>(xLimit), f = static_cast<float>(full);
-      moneyTile->SetActive(full > 0);
-      moneyTile->transform().set_localScale({zl, f, xl});
-      moneyTile->transform().set_localPosition({e.x * zl - e.x, e.y * f - e.y, e.z * xl - e.z});
-      const Vector2 tiling[3] = {{zl, xl}, {1.f, f}, {zl, f}};
-      for (size_t i = 0; i < moneyTileMaterials.size() && i < 3; ++i)
-        if (moneyTileMaterials[i]) moneyTileMaterials[i]->SetTextureScale("_BaseMap", tiling[i]);
-      target = items % perLayer;
-    }
-    if (target == _orderedMoneyCount) break;
+  while (target != _orderedMoneyCount) {
     if (target < _orderedMoneyCount) {
       --_orderedMoneyCount;
       GameObject* slot = moneyNodes[static_cast<size_t>(_orderedMoneyCount)].get();

@@ -27,6 +27,8 @@ class Player : public Behaviour, public IStacker {
   float speed = 4;  // units per second at full stick
   float currentSpeed = 0;
   float acceleration = 3;  // units per second, per second, up and down
+  // Set once the stick reads longer than 1. The on-screen stick stops at length 1, so with it the flag stays
+  // false; nothing in the framework reads it.
   bool canInteract = false;
 
   float Angle() const { return angle; }

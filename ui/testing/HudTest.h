@@ -1,24 +1,16 @@
 #pragma once
-// Fixture for the HUD tests: a fresh preferences store (the end of a level writes progress), quiet
-// logs captured, and a world made after both.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
+// Fixture for the HUD tests: a world on a fresh preferences store (the end of a level writes progress),
+// quiet logs captured (WorldTest), and taps on the UI as a thumb makes them.
 #include "engine/math/Vector.h"
+#include "engine/testing/WorldTest.h"
 
 namespace ih {
 
 class Button;
 
-class HudTest : public ::testing::Test {
+class HudTest : public testing::WorldTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-  void Step(int frames = 1);
+  HudTest() : WorldTest("ui") {}
   void StepSeconds(float seconds);
   // The button in the scene wired in data to `method`: buttons are found by what they do, not by name.
   static Button* ButtonCalling(const char* method);
@@ -26,12 +18,6 @@ class HudTest : public ::testing::Test {
   static Vector2 Middle(Component* c);
   // A finger down on the middle of the object and up again a frame later, without waiting for what follows.
   void Tap(Component* c);
-
-  std::unique_ptr<LogCapture> log_;
-  std::unique_ptr<World> world_;
-
- private:
-  std::filesystem::path dir_;
 };
 
 }  // namespace ih

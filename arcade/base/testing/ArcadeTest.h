@@ -1,26 +1,19 @@
 #pragma once
-// Fixture for the arcade tests: a fresh preferences store per test, the assets root at
-// arcade/base/testdata (the products Apple and Bread), quiet logs captured, and a world. Restart()
-// plays a second run: a new world on the same store.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
+// Fixture for the arcade tests: a world on a fresh preferences store (WorldTest), the assets root at
+// arcade/base/testdata (the products Apple and Bread), vibration on and counted, seeded random numbers.
+// Restart() plays a second run: a new world on the same store.
 #include <string>
 
 #include "arcade/base/ProductDefinitionBase.h"
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/testing/WorldTest.h"
 
 namespace ih {
 
-class ArcadeTest : public ::testing::Test {
+class ArcadeTest : public testing::WorldTest {
  protected:
+  ArcadeTest() : WorldTest("arcade") {}
   void SetUp() override;
-  void TearDown() override;
 
-  // Frames of 1/60 s.
-  void Step(int frames = 1);
   // Steps until `seconds` of game time have passed.
   void StepSeconds(float seconds);
   // The world goes (committing the store) and a new, empty one takes its place.
@@ -31,12 +24,6 @@ class ArcadeTest : public ::testing::Test {
   ProductDefinitionBase* Bread();  // 0.5 high by its custom bounds (its mesh is 2 high)
   // A template that lives as long as the world.
   GameObject* Template(const std::string& name);
-
-  std::unique_ptr<LogCapture> log_;
-  std::unique_ptr<World> world_;
-
- private:
-  std::filesystem::path dir_;
 };
 
 }  // namespace ih

@@ -3,7 +3,6 @@
 #include "arcade/base/SceneObjectExtensions.h"
 #include "arcade/base/VectorExtensions.h"
 #include "enemies/EnemyMotion.h"
-#include "enemies/ParticleManager.h"
 #include "enemies/RefNavAgent.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -12,6 +11,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "game/ParticleManager.h"
 #include "vehicle/Health.h"
 
 namespace ih {

@@ -124,6 +124,7 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
   Log::Info(Str("seed: ", seed));
 
   int exitCode = kExitClean;
+  World::SetDefaultStepThreads(cl.stepThreads);
   {
     World world;
     // Bad data stops the run before anything starts, naming the file and the field.

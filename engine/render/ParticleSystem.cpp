@@ -231,9 +231,10 @@ void ParticleSystem::Simulate(float dt) {
   }
   if (!emitting_) return;
 
-  if (rateOverDistance > 0.f && emissionEnabled) {
+  if (rateOverDistance > 0.f) {
+    // The way travelled while emission was switched off is not made up for afterwards.
     const Vector3 at = transform().position();
-    if (hasEmitterPosition_) {
+    if (hasEmitterPosition_ && emissionEnabled) {
       distanceCarry_ += static_cast<double>(rateOverDistance) * (at - lastEmitterPosition_).magnitude() * Detail();
       int n = static_cast<int>(std::floor(distanceCarry_ + 1e-6));
       distanceCarry_ -= n;

@@ -300,6 +300,15 @@ TEST_F(ParticleTest, AMovingEmitterEmitsByDistanceAndAStillOneDoesNot) {
   for (const auto& p : ps->particles()) first = std::min(first, p.position.z), last = std::max(last, p.position.z);
   EXPECT_LT(first, 1.f);
   EXPECT_GT(last, 5.f);
+  // Switched off (a wheel in the air), the way it goes meanwhile adds nothing when it is back on.
+  ps->emissionEnabled = false;
+  ps->transform().set_position({0.f, 0.f, 20.f});
+  Run(1);
+  ps->emissionEnabled = true;
+  Run(1);
+  ps->transform().set_position({0.f, 0.f, 21.f});
+  Run(1);
+  EXPECT_EQ(ps->particleCount(), 14);
 }
 
 // Detail thins every kind of emission but never empties a burst, and a system may opt out.

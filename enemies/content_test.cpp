@@ -10,13 +10,12 @@
 
 #include "enemies/EnemyBase.h"
 #include "engine/assets/Resources.h"
-#include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/math/Random.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/testing/GameProcess.h"
 #include "engine/testing/ScratchDir.h"
+#include "engine/testing/WorldTest.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/CurrentGame.h"
@@ -58,30 +57,21 @@ int StoredInt(const fs::path& dir, const std::string& key) {
 
 // The game as the headless runner plays it: the boot scene first (the service core survives it), then
 // the Level scene, in frames of 1/60 s.
-class ShippedLevelTest : public ::testing::Test {
+class ShippedLevelTest : public testing::WorldTest {
  protected:
+  ShippedLevelTest() : WorldTest("enemies-content", fs::path(IH_SOURCE_DIR) / "assets", 1) {}
   void SetUp() override {
-    Log::SetConsole(std::getenv("IH_TEST_LOG") != nullptr);
-    dir_ = TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
-    DataDir::Set(dir_.string());
-    ASSERT_TRUE(Prefs::Open(dir_.string()));
+    WorldTest::SetUp();
     Prefs::SetInt(kConsentAnswered, 1);  // no consent popup pausing the run
-    Random::InitState(1);
-    Time::set_timeScale(1.f);
-    log_ = std::make_unique<LogCapture>();
   }
   void TearDown() override {
-    world_.reset();
-    log_.reset();
-    Prefs::Close();
-    DataDir::Set("");
+    WorldTest::TearDown();
     Loading::firstScene = "MainMenu";
-    fs::remove_all(dir_);
   }
 
   void Boot(int level) {
     CurrentGame::set_selectedLevel(level);
+    world_.reset();
     world_ = std::make_unique<World>();
     Loading::firstScene = "Level";
     ASSERT_TRUE(world_->LoadSceneNow("Boot"));
@@ -101,9 +91,8 @@ class ShippedLevelTest : public ::testing::Test {
     Prefs::Close();
   }
 
-  fs::path dir_;
-  std::unique_ptr<LogCapture> log_;
-  std::unique_ptr<World> world_;
+  // The store's folder, which the tests read as an outside tool would.
+  const fs::path& dir_ = dataDir();
 };
 
 // The test helper: a lethal hit on every enemy that has started (its health is routed then).

@@ -121,6 +121,21 @@ class CheckIncludesTest(unittest.TestCase):
                 self.assertEqual(code, 1, lines)
                 self.assertTrue(any(expected in line for line in lines), "\n".join(lines))
 
+    def test_the_graph_draws_each_module_above_what_it_stands_on_and_names_its_cycles(self):
+        table = TABLE + ["car_parts|module|vehicle/parts||vehicle;engine_mid||",
+                         "vehicle|module|vehicle||car_parts;engine_base;engine_mid||vehicle/Car.cpp"]
+        table = [r for r in table if r != "vehicle|module|vehicle||||vehicle/Car.cpp"]
+        code, lines = run(table=table, extra_args=["--graph"])
+        self.assertEqual(code, 0)
+        rows = [line.split() for line in lines[3:]]
+        first = {row[0]: i for i, row in reversed(list(enumerate(rows)))}
+        self.assertEqual(rows[first["engine/mid"]], ["engine/mid", "engine/base"])
+        self.assertLess(first["engine/mid"], first["game"])
+        self.assertLess(first["game"], first["arcade"])
+        # engine/base comes with engine/mid, so the car's line leaves it out.
+        self.assertEqual(rows[first["vehicle"]], ["vehicle", "engine/mid", "<->", "vehicle/parts"])
+        self.assertIn("(one cycle: vehicle, vehicle/parts)", "\n".join(lines))
+
     def test_without_a_table_it_says_to_configure_first(self):
         with tempfile.TemporaryDirectory() as root:
             err = io.StringIO()

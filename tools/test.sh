@@ -62,9 +62,9 @@ if [ -f assets/scenes/Level.json ]; then
 else
   "$game" --headless --seconds 5 --seed 1 --data-dir "$data"
 fi
-# Benchmarks are not tests; a short run shows they still work.
+# Benchmarks are not tests; a short run shows they still work (the level benchmarks time 3 frames a case).
 for b in build/$preset/bench/*_bench; do
   [ -x "$b" ] || continue
-  "$b" --benchmark_min_time=0.001 > /dev/null || { echo "test.sh: $b failed"; exit 1; }
+  IH_BENCH_FRAMES=3 "$b" --benchmark_min_time=0.001 > /dev/null || { echo "test.sh: $b failed"; exit 1; }
 done
 echo "test.sh: all tests passed"

@@ -14,7 +14,8 @@ it, else to the module of its folder (the nearest folder up that has one). Then:
 - a program (the game, a benchmark, a fuzz target) includes only the modules it links by name;
 - engine modules stand on engine modules only, and only the desktop front end stands on engine/platform;
 - services/ stands on the engine only; arcade/ on the engine, arcade/ and game/ only (the two older
-  reaches into vehicle/ and ui/ named in ADMITTED stay until they are moved).
+  reaches into vehicle/ and ui/ named in ADMITTED stay until they are moved);
+- the cycle of game folders (GAME_CYCLE) gains no edge, and only programs stand on arcade/main and app/.
 
 Exit status 1 with one line per fault (file:line, the include and what is missing); 0 when clean.
 --graph prints the modules' dependency graph instead, lowest first with its cycles, for the architecture
@@ -41,6 +42,17 @@ STANDS_ON = {
     "services": ("engine",),
     "arcade": ("engine", "arcade", "game"),
 }
+# The cycle of game folders as it stands (see the architecture notes): each stands on those listed and on no
+# other of the five. It is not to grow; an edge that goes away should go from here too.
+GAME_CYCLE = {
+    "game": {"enemies", "game_ui", "vehicle"},
+    "vehicle": {"enemies", "equipment", "game", "game_ui"},
+    "equipment": {"enemies", "game", "vehicle"},
+    "enemies": {"equipment", "game", "vehicle"},
+    "game_ui": {"game", "vehicle"},
+}
+# The top of the game, which only the programs stand on.
+TOP = ("arcade/main", "app")
 # Reaches from arcade/ above game/ that predate the rule, each with what it is for. Nothing joins them.
 ADMITTED = {
     ("arcade_main", "vehicle"): "the player's stick (JoystickBase)",
@@ -206,6 +218,12 @@ def check(root, targets):
             if dep == "engine_platform" and t.name not in FRONT_END:
                 faults.append(f"{cmake_file(t)}: {t.name} may not stand on engine_platform, the desktop top "
                               f"layer; move what it needs below it")
+            if dep in GAME_CYCLE and t.name in GAME_CYCLE and dep not in GAME_CYCLE[t.name]:
+                faults.append(f"{cmake_file(t)}: {t.name} may not stand on {dep} as well: the cycle of game "
+                              f"folders is not to grow (move what both need below them)")
+            if under(d.folder, *TOP) and not under(t.folder, d.folder):
+                faults.append(f"{cmake_file(t)}: {t.name} may not stand on {dep}: only the programs stand on "
+                              f"{d.folder}/")
             for top, below in STANDS_ON.items():
                 if not under(t.folder, top) or under(d.folder, *below) or (t.name, dep) in ADMITTED:
                     continue

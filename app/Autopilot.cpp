@@ -71,6 +71,7 @@ std::string F(float v) {
 }  // namespace
 
 bool AutopilotPressable(RectTransform* rt) { return Pressable(rt); }
+bool AutopilotReaches(RectTransform* target, Vector2 at) { return Reaches(target, at); }
 
 Button* ButtonCalling(GameObject& root, const char* method) {
   for (Button* b : root.GetComponentsInChildren<Button>())

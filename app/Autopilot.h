@@ -166,6 +166,8 @@ class Autopilot : public WorldSystem {
 
 // Whether a thumb can press `rt`: on screen, big enough to hit, and not covered by something else.
 bool AutopilotPressable(RectTransform* rt);
+// Whether a touch at `at` lands on `target` (or something inside it) rather than on whatever is on top.
+bool AutopilotReaches(RectTransform* target, Vector2 at);
 
 // The button below `root` wired in data to `method`: goals find buttons by what they do, not by name.
 Button* ButtonCalling(GameObject& root, const char* method);

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "enemies/EnemyBase.h"
-#include "enemies/ParticleManager.h"
 #include "enemies/VehicleAIBase.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -24,6 +23,7 @@
 #include "equipment/VehicleItemBase.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
+#include "game/ParticleManager.h"
 #include "game/VehicleItemDefinition.h"
 #include "ui/GameHud.h"
 #include "vehicle/Health.h"

@@ -166,10 +166,16 @@ void DesktopControls::StartTap(Tap tap) {
   tapDown_ = true;
 }
 
-bool DesktopControls::Pressed(int index, bool heldNow) {
-  const bool pressed = heldNow && !wasHeld_[index];
-  wasHeld_[index] = heldNow;
-  return pressed;
+void DesktopControls::OnBeforeUpdate() {
+  // The frame's presses, read while they are this frame's: a key pressed and let go between two frames
+  // (a quick tap) is never seen held at the end of the frame.
+  if (Input::GetKeyDown(KeyCode::Alpha1) || Input::GetGamepadButtonDown(GamepadButton::X)) pressed_ |= kSkill1;
+  if (Input::GetKeyDown(KeyCode::Alpha2) || Input::GetGamepadButtonDown(GamepadButton::Y)) pressed_ |= kSkill2;
+  if (Input::GetKeyDown(KeyCode::Escape) || Input::GetGamepadButtonDown(GamepadButton::Start)) pressed_ |= kMenu;
+  if (Input::GetKeyDown(KeyCode::Space) || Input::GetGamepadButtonDown(GamepadButton::A)) pressed_ |= kFire;
+  if (Input::GetKeyDown(KeyCode::LeftShift) || Input::GetKeyDown(KeyCode::RightShift) ||
+      Input::GetGamepadButtonDown(GamepadButton::B))
+    pressed_ |= kTurbo;
 }
 
 void DesktopControls::OnEndOfFrame() {
@@ -184,11 +190,10 @@ void DesktopControls::OnEndOfFrame() {
     tapDown_ = false;
     lifted = true;
   }
-  // Edges from the held state: this runs after the frame's input edges may have been cleared.
-  const bool skill1 = Pressed(0, Input::GetKey(KeyCode::Alpha1) || Input::GetGamepadButton(GamepadButton::X));
-  const bool skill2 = Pressed(1, Input::GetKey(KeyCode::Alpha2) || Input::GetGamepadButton(GamepadButton::Y));
-  const bool menu = Pressed(2, Input::GetKey(KeyCode::Escape) || Input::GetGamepadButton(GamepadButton::Start));
-  if (pending_ == Tap::None) pending_ = menu ? Tap::Menu : skill1 ? Tap::Skill1 : skill2 ? Tap::Skill2 : Tap::None;
+  const unsigned pressed = pressed_;
+  pressed_ = 0;
+  if (pending_ == Tap::None)
+    pending_ = pressed & kMenu ? Tap::Menu : pressed & kSkill1 ? Tap::Skill1 : pressed & kSkill2 ? Tap::Skill2 : Tap::None;
   // The same finger cannot lift and touch again within one frame.
   if (pending_ != Tap::None && !lifted) {
     StartTap(pending_);
@@ -206,9 +211,10 @@ void DesktopControls::OnEndOfFrame() {
     Lift(fire_);
     return;
   }
-  const bool turbo = Shift() || Input::GetGamepadButton(GamepadButton::B) ||
+  // Held, or pressed this frame at least (a tap shorter than a frame still presses the button once).
+  const bool turbo = (pressed & kTurbo) || Shift() || Input::GetGamepadButton(GamepadButton::B) ||
                      Input::GetGamepadAxis(GamepadAxis::LeftTrigger) > kTriggerHeld;
-  const bool fire = Input::GetKey(KeyCode::Space) || Input::GetGamepadButton(GamepadButton::A) ||
+  const bool fire = (pressed & kFire) || Input::GetKey(KeyCode::Space) || Input::GetGamepadButton(GamepadButton::A) ||
                     Input::GetGamepadAxis(GamepadAxis::RightTrigger) > kTriggerHeld;
   auto* turboButton = controls->turboProgress ? RectOf(controls->turboProgress->transform().parent()) : nullptr;
   auto* fireButton = controls->fireProgress ? RectOf(controls->fireProgress->transform().parent()) : nullptr;
@@ -220,6 +226,7 @@ void DesktopControls::OnEndOfFrame() {
 void DesktopControls::OnSceneLoaded() {
   LiftAll();
   pending_ = Tap::None;
+  pressed_ = 0;
   thumbsAway_ = 0;
 }
 

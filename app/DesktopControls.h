@@ -35,6 +35,7 @@ class DesktopControls : public WorldSystem {
   // A trigger pulled further than this is a held button.
   static constexpr float kTriggerHeld = 0.5f;
 
+  void OnBeforeUpdate() override;
   void OnEndOfFrame() override;
   void OnSceneLoaded() override;
 
@@ -60,8 +61,6 @@ class DesktopControls : public WorldSystem {
   Vector2 KeyTarget(bool wasd) const;
   void Steer(Joystick* stick, float dt);
   void StartTap(Tap tap);
-  // Key or button held now that was not at the end of the last frame.
-  bool Pressed(int index, bool heldNow);
 
   Finger stick_{kStickFinger, false, {}}, turbo_{kTurboFinger, false, {}}, fire_{kFireFinger, false, {}},
       tap_{kTapFinger, false, {}};
@@ -71,8 +70,9 @@ class DesktopControls : public WorldSystem {
   bool tapDown_ = false;
   Tap pending_ = Tap::None;
   int thumbsAway_ = 0;  // frames the driving fingers stay off the controls after a pause tap
-  static constexpr int kEdges = 3;  // skill 1, skill 2, menu
-  bool wasHeld_[kEdges] = {};
+  // What was pressed during the frame, gathered before Update for the end of the frame.
+  enum : unsigned { kSkill1 = 1, kSkill2 = 2, kMenu = 4, kFire = 8, kTurbo = 16 };
+  unsigned pressed_ = 0;
 };
 
 // Adds the desktop controls to the world (the window does it; headless runs have no keyboard).

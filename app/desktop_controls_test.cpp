@@ -332,7 +332,9 @@ TEST_F(DesktopControlsTest, EscapeOpensAndClosesTheSettingsAndNoKeyReachesTheCon
   EXPECT_FLOAT_EQ(Time::timeScale(), 0.f);
   Key(SDLK_SPACE, false);
 
-  Tap(SDLK_ESCAPE);
+  // A quick tap, down and up between two frames, closes it too.
+  Key(SDLK_ESCAPE, true);
+  Key(SDLK_ESCAPE, false);
   Run(0.5f);
   EXPECT_TRUE(FindObjectsOfType<SettingsPopup>().empty()) << "closed";
   // W has stayed held: with the popup gone the thumb finds the stick again, which resumes the game.

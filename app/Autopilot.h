@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TouchFinger.h"
 #include "engine/core/World.h"
 #include "engine/math/Vector.h"
 
@@ -116,14 +117,7 @@ class AutopilotHands {
 
  private:
   enum class Mode { Forward, Reverse, Detour };
-  struct Finger {
-    int id;
-    bool down = false;
-    Vector2 at;
-  };
-  static void Press(Finger& f, Vector2 at);
-  static void MoveTo(Finger& f, Vector2 at);
-  static void Lift(Finger& f);
+  using Finger = TouchFinger;
   // The stick pushed towards a world heading, as far as `push` of its radius.
   void Steer(const AutopilotView& view, float heading, float push);
 

@@ -54,37 +54,19 @@ Vector2 DesktopControls::PadStick(Vector2 raw) {
   return raw * (scaled / length);
 }
 
-void DesktopControls::Press(Finger& f, Vector2 at) {
-  Input::InjectPointer(f.id, TouchPhase::Began, at);
-  f.down = true;
-  f.at = at;
-}
-
-void DesktopControls::MoveTo(Finger& f, Vector2 at) {
-  if (!f.down || (at - f.at).sqrMagnitude() < 0.25f) return;
-  Input::InjectPointer(f.id, TouchPhase::Moved, at);
-  f.at = at;
-}
-
-void DesktopControls::Lift(Finger& f) {
-  if (!f.down) return;
-  Input::InjectPointer(f.id, TouchPhase::Ended, f.at);
-  f.down = false;
-}
-
 void DesktopControls::LiftAll() {
-  Lift(stick_);
-  Lift(turbo_);
-  Lift(fire_);
-  Lift(tap_);
+  stick_.Lift();
+  turbo_.Lift();
+  fire_.Lift();
+  tap_.Lift();
   tapDown_ = false;
   keyPush_ = push_ = Vector2::zero();
 }
 
 void DesktopControls::Hold(Finger& f, RectTransform* button, bool wanted) {
-  if (!wanted) return Lift(f);
+  if (!wanted) return f.Lift();
   // Once down the finger stays, as a thumb does when something slides over the button.
-  if (!f.down && AutopilotPressable(button)) Press(f, Centre(button->ScreenRect()));
+  if (!f.down && AutopilotPressable(button)) f.Press(Centre(button->ScreenRect()));
 }
 
 Vector2 DesktopControls::KeyTarget(bool wasd) const {
@@ -119,7 +101,7 @@ void DesktopControls::Steer(Joystick* stick, float dt) {
   push_ = target != Vector2::zero() ? keyPush_ : stick ? PadStick({Input::GetGamepadAxis(GamepadAxis::LeftX),
                                                                     Input::GetGamepadAxis(GamepadAxis::LeftY)})
                                                        : Vector2::zero();
-  if (push_ == Vector2::zero() || !stick || !stick->background) return Lift(stick_);
+  if (push_ == Vector2::zero() || !stick || !stick->background) return stick_.Lift();
   if (!stick_.down) {
     // The thumb goes down where the stick rests (the floating base jumps under it), unless something
     // covers the stick: then it waits, as a thumb would.
@@ -127,12 +109,12 @@ void DesktopControls::Steer(Joystick* stick, float dt) {
     stickCentre_ = Centre(rest);
     stickRadius_ = rest.width * 0.5f;
     if (!AutopilotReaches(RectOf(stick), stickCentre_)) return;
-    Press(stick_, stickCentre_);
+    stick_.Press(stickCentre_);
     // A turbo button held from before let go with the stick's last release; the thumb on it presses
     // again, once the stick has been taken.
-    Lift(turbo_);
+    turbo_.Lift();
   }
-  MoveTo(stick_, stickCentre_ + push_ * stickRadius_);
+  stick_.MoveTo(stickCentre_ + push_ * stickRadius_);
 }
 
 void DesktopControls::StartTap(Tap tap) {
@@ -157,12 +139,12 @@ void DesktopControls::StartTap(Tap tap) {
   if (tap == Tap::Menu) {
     // Both thumbs leave the controls to reach the pause button, and stay off until what it opens is
     // up (the press, the click and the frame the popup appears in).
-    Lift(stick_);
-    Lift(turbo_);
-    Lift(fire_);
+    stick_.Lift();
+    turbo_.Lift();
+    fire_.Lift();
     thumbsAway_ = 3;
   }
-  Press(tap_, Centre(target->ScreenRect()));
+  tap_.Press(Centre(target->ScreenRect()));
   tapDown_ = true;
 }
 
@@ -186,7 +168,7 @@ void DesktopControls::OnEndOfFrame() {
   // A tap is a press for one frame; the button clicks when the finger lifts.
   bool lifted = false;
   if (tapDown_) {
-    Lift(tap_);
+    tap_.Lift();
     tapDown_ = false;
     lifted = true;
   }
@@ -207,8 +189,8 @@ void DesktopControls::OnEndOfFrame() {
   Steer(stick, dt);
   const bool stickTaken = stick_.down && !stickWasDown;
   if (!controls) {
-    Lift(turbo_);
-    Lift(fire_);
+    turbo_.Lift();
+    fire_.Lift();
     return;
   }
   // Held, or pressed this frame at least (a tap shorter than a frame still presses the button once).

@@ -15,6 +15,7 @@
 //
 // The fingers move one frame after the keys (they are planned at the end of a frame for the next, as the
 // autopilot's are). A warm frame allocates nothing.
+#include "app/TouchFinger.h"
 #include "engine/core/World.h"
 #include "engine/math/Vector.h"
 #include "engine/platform/KeyCode.h"
@@ -46,15 +47,8 @@ class DesktopControls : public WorldSystem {
   static Vector2 PadStick(Vector2 raw);
 
  private:
-  struct Finger {
-    int id;
-    bool down = false;
-    Vector2 at;
-  };
+  using Finger = TouchFinger;
   enum class Tap { None, Skill1, Skill2, Menu };
-  static void Press(Finger& f, Vector2 at);
-  static void MoveTo(Finger& f, Vector2 at);
-  static void Lift(Finger& f);
   void LiftAll();
   // Holds `f` on `button` while `wanted`, pressing only when a thumb could reach the button.
   static void Hold(Finger& f, RectTransform* button, bool wanted);

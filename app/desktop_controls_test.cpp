@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "app/testing/AutopilotSceneTest.h"
+#include "engine/testing/AllocCounter.h"
 #include "engine/math/Mathf.h"
 #include "engine/platform/Window.h"
 #include "equipment/VehicleItemBase.h"
 #include "game/Lazy.h"
 #include "app/Autopilot.h"
+#include "arcade/main/Player.h"
 #include "enemies/EnemyBase.h"
 #include "game/Level.h"
 #include "game/VehicleItemDefinition.h"
@@ -57,7 +59,8 @@ TEST(DesktopControlsPad, TheStickRestsInsideItsDeadZoneAndReachesFullAtTheRim) {
 
 #ifdef IH_HAS_WINDOW
 
-class DesktopControlsTest : public AutopilotSceneTest {
+// A hidden window whose SDL events feed Input as the game's loop feeds them, and the desktop controls.
+class DesktopTest : public AutopilotSceneTest {
  protected:
   void SetUp() override {
     AutopilotSceneTest::SetUp();
@@ -68,28 +71,7 @@ class DesktopControlsTest : public AutopilotSceneTest {
     std::string error;
     window = Window::Create(wc, error);
     if (!window) GTEST_SKIP() << "no window: " << error;
-    ASSERT_TRUE(world->LoadSceneNow("Level"));
     desk = InstallDesktopControls(*world);
-    Frames(2);
-    ASSERT_TRUE(Lazy::playerVehicle);
-    car = Lazy::playerVehicle.get();
-    controls = dynamic_cast<VehicleJoystick*>(car->joystick.get());
-    ASSERT_NE(controls, nullptr);
-    // No waves: the car has the ground to itself.
-    ASSERT_TRUE(Lazy::level);
-    Lazy::level->StopAllCoroutines();
-    for (const Ref<EnemyBase>& e : Lazy::level->enemies)
-      if (e) Destroy(&e->gameObject());
-    Lazy::level->enemies.clear();
-    Frames(1);
-    // The autopilot's ring round the level's ground: clear of the headquarters and the edges.
-    WaypointGoal ring;
-    AutopilotView view;
-    view.car = car;
-    view.controls = controls;
-    AutopilotIntent intent;
-    ASSERT_TRUE(ring.Plan(view, intent));
-    course.assign(ring.points().begin(), ring.points().begin() + 3);
   }
   void TearDown() override {
     if (pad) SDL_JoystickClose(pad);
@@ -150,6 +132,41 @@ class DesktopControlsTest : public AutopilotSceneTest {
     ASSERT_EQ(SDL_JoystickSetVirtualButton(pad, button, down ? 1 : 0), 0);
   }
 
+  std::unique_ptr<Window> window;
+  DesktopControls* desk = nullptr;
+  SDL_Joystick* pad = nullptr;
+  int padIndex = -1;
+};
+
+// A level without its waves: the car, the on-screen controls, the HUD and the ground.
+class DesktopControlsTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(world->LoadSceneNow("Level"));
+    Frames(2);
+    ASSERT_TRUE(Lazy::playerVehicle);
+    car = Lazy::playerVehicle.get();
+    controls = dynamic_cast<VehicleJoystick*>(car->joystick.get());
+    ASSERT_NE(controls, nullptr);
+    // No waves: the car has the ground to itself.
+    ASSERT_TRUE(Lazy::level);
+    Lazy::level->StopAllCoroutines();
+    for (const Ref<EnemyBase>& e : Lazy::level->enemies)
+      if (e) Destroy(&e->gameObject());
+    Lazy::level->enemies.clear();
+    Frames(1);
+    // The autopilot's ring round the level's ground: clear of the headquarters and the edges.
+    WaypointGoal ring;
+    AutopilotView view;
+    view.car = car;
+    view.controls = controls;
+    AutopilotIntent intent;
+    ASSERT_TRUE(ring.Plan(view, intent));
+    course.assign(ring.points().begin(), ring.points().begin() + 3);
+  }
+
   // Which way the stick must point for the car to head for `target`: up is away from the camera.
   Vector2 StickTowards(Vector3 target) const {
     Vector3 at = car->transform().position();
@@ -168,12 +185,8 @@ class DesktopControlsTest : public AutopilotSceneTest {
     return nullptr;
   }
 
-  std::unique_ptr<Window> window;
-  DesktopControls* desk = nullptr;
   Vehicle* car = nullptr;
   VehicleJoystick* controls = nullptr;
-  SDL_Joystick* pad = nullptr;
-  int padIndex = -1;
   std::vector<Vector3> course;  // three points, the first ahead of the car
 };
 
@@ -340,6 +353,71 @@ TEST_F(DesktopControlsTest, EscapeOpensAndClosesTheSettingsAndNoKeyReachesTheCon
   // W has stayed held: with the popup gone the thumb finds the stick again, which resumes the game.
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
   EXPECT_GT(controls->Direction().sqrMagnitude(), 0.5f);
+}
+
+// Counts what is allocated between two points of the frame: one probe runs just before the desktop
+// controls' hooks, one just after.
+struct AllocationProbe : WorldSystem {
+  AllocationProbe(uint64_t& total, bool start) : total(total), start(start) {}
+  void Mark() {
+    if (start) begun = ih::testing::AllocationCount();
+    else if (counting) total += ih::testing::AllocationCount() - begun;
+  }
+  void OnBeforeUpdate() override { Mark(); }
+  void OnEndOfFrame() override { Mark(); }
+  uint64_t& total;
+  bool start;
+  static inline uint64_t begun = 0;
+  static inline bool counting = false;
+};
+
+TEST_F(DesktopControlsTest, AWarmFrameOfKeyDrivingAllocatesNothing) {
+  uint64_t allocations = 0;
+  world->AddSystem(std::make_unique<AllocationProbe>(allocations, true), 10000);
+  world->AddSystem(std::make_unique<AllocationProbe>(allocations, false), 10002);
+  // Steering round and round with turbo held and fire in bursts: the thumb moves on the stick every
+  // frame, and another goes down on the fire button (where the reach is checked) at every turn.
+  Key(SDLK_w, true);
+  Key(SDLK_SPACE, true);
+  Key(SDLK_LSHIFT, true);
+  Run(1.f);
+  const SDL_Keycode turn[] = {SDLK_d, SDLK_s, SDLK_a, SDLK_w};
+  int presses = 0;
+  for (int round = 0; round < 3; ++round)
+    for (SDL_Keycode k : turn) {
+      Key(k, true);
+      Key(SDLK_SPACE, true);
+      for (int i = 0; i < 15; ++i) {
+        if (i == 10) Key(SDLK_SPACE, false);
+        AllocationProbe::counting = round > 0;
+        const bool firing = controls->fire > 0.f;
+        Frame();
+        presses += round > 0 && !firing && controls->fire > 0.f;
+      }
+      Key(k, false);
+    }
+  AllocationProbe::counting = false;
+  EXPECT_EQ(allocations, 0u);
+  EXPECT_GE(presses, 8) << "the fire finger went down at every turn of the measured rounds";
+}
+
+TEST_F(DesktopTest, InTheTownTheArrowsWalkTheFigureAndWASDAreLeftToTheDeveloperKeys) {
+  ASSERT_TRUE(world->LoadSceneNow("Arcade"));
+  Frames(10);
+  ASSERT_TRUE(Lazy::player);
+  Transform& figure = Lazy::player->transform();
+  auto walked = [&](SDL_Keycode key) {
+    Vector3 from = figure.position();
+    Key(key, true);
+    Run(1.f);
+    Key(key, false);
+    Run(0.5f);
+    Vector3 to = figure.position();
+    return std::hypot(to.x - from.x, to.z - from.z);
+  };
+  EXPECT_GT(walked(SDLK_RIGHT), 1.f);
+  EXPECT_GT(walked(SDLK_UP), 1.f);
+  EXPECT_LT(walked(SDLK_d), 0.05f) << "D takes money from a pile in the town; it does not walk";
 }
 
 #endif  // IH_HAS_WINDOW

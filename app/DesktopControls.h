@@ -18,7 +18,7 @@
 #include "app/TouchFinger.h"
 #include "engine/core/World.h"
 #include "engine/math/Vector.h"
-#include "engine/platform/KeyCode.h"
+#include "engine/ui/KeyCode.h"
 
 namespace ih {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
-#include "engine/platform/Gamepad.h"
-#include "engine/platform/InputEvent.h"
-#include "engine/platform/KeyCode.h"
+#include "engine/ui/Gamepad.h"
+#include "engine/ui/InputEvent.h"
+#include "engine/ui/KeyCode.h"
 
 namespace ih {
 

@@ -2,8 +2,8 @@
 // What the window's event pump hands to the engine. Plain data, so headless code (the autopilot, tests)
 // can produce the same events.
 #include "engine/math/Vector.h"
-#include "engine/platform/Gamepad.h"
-#include "engine/platform/KeyCode.h"
+#include "engine/ui/Gamepad.h"
+#include "engine/ui/KeyCode.h"
 
 namespace ih {
 

@@ -1,11 +1,7 @@
 // The autopilot drives through touches only: in-process on the shipped tutorial scene (a flat ground,
 // the on-screen controls, the player's car), and end to end through the game's own command line.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -16,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/testing/GameProcess.h"
 #include "engine/testing/ScratchDir.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -28,6 +25,8 @@ namespace ih {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RunGame;
+using testing::RunResult;
 
 fs::path TempDir(const std::string& name) {
   return ih::testing::ScratchDir("autopilot-" + std::string(name));
@@ -41,7 +40,7 @@ class AutopilotTest : public AutopilotSceneTest {
     // The scene is flat ground with the controls and a car; its lesson would take the controls away.
     for (Tutorial* lesson : FindObjectsOfType<Tutorial>()) lesson->set_enabled(false);
     pilot = InstallAutopilot(*world);
-    Frames(2);
+    Step(2);
     ASSERT_TRUE(Lazy::playerVehicle);
     car = Lazy::playerVehicle.get();
   }
@@ -58,7 +57,7 @@ TEST_F(AutopilotTest, DrivesTheCarRoundItsWaypointsByTouch) {
   Vector3 last = Position();
   bool touched = false;
   for (int i = 0; i < 60 * 20; ++i) {
-    Frames(1);
+    Step(1);
     travelled += (Position() - last).magnitude();
     last = Position();
     touched |= controls->Direction().sqrMagnitude() > 0.5f;
@@ -77,19 +76,19 @@ TEST_F(AutopilotTest, DrivesTheCarRoundItsWaypointsByTouch) {
 
 TEST_F(AutopilotTest, BacksOutWhenPinnedAgainstAWall) {
   // A wall right across the way to the first waypoint.
-  Frames(1);
+  Step(1);
   Vector3 p = Position();
   Vector3 ahead = car->transform().forward();
   auto* wall = new GameObject("Wall");
   wall->transform().set_position(p + ahead * 4.f + Vector3{0, 1.5f, 0});
   wall->transform().set_rotation(car->transform().rotation());
   wall->AddComponent<BoxCollider>()->size = {30, 3, 1};
-  for (int i = 0; i < 60 * 10 && pilot->hands().unpins() == 0; ++i) Frames(1);
+  for (int i = 0; i < 60 * 10 && pilot->hands().unpins() == 0; ++i) Step(1);
   ASSERT_GE(pilot->hands().unpins(), 1) << "it noticed it was going nowhere";
   EXPECT_TRUE(log.Contains("backing out"));
   int backing = 0;
   for (int i = 0; i < 60 && !backing; ++i) {
-    Frames(1);
+    Step(1);
     if (car->joystick->gear() == -1 && Vector3::Dot(car->rBody->velocity(), car->transform().forward()) < -0.5f)
       backing = i;
   }
@@ -97,7 +96,7 @@ TEST_F(AutopilotTest, BacksOutWhenPinnedAgainstAWall) {
   // Then it finds its way round the wall to the far side, where its waypoint is.
   float beyond = 0.f;
   for (int i = 0; i < 60 * 20 && beyond < 8.f; ++i) {
-    Frames(1);
+    Step(1);
     beyond = std::max(beyond, Vector3::Dot(Position() - p, ahead));
   }
   EXPECT_GT(beyond, 8.f);
@@ -129,13 +128,13 @@ TEST_F(AutopilotTest, TheMostUrgentGoalGetsTheThumbs) {
   ASSERT_NE(turbo, nullptr);
   // Below the waypoints: never chosen while there is driving to do.
   pilot->planner().Add(std::make_unique<TapGoal>(WaypointGoal::kPriority - 1, turbo));
-  Frames(60);
+  Step(60);
   EXPECT_FALSE(log.Contains("autopilot: goal test tap"));
   // Above them: the stick is let go and the button is tapped, down one frame and up the next.
   pilot->planner().Add(std::make_unique<TapGoal>(WaypointGoal::kPriority + 1, turbo));
   bool down = false, up = false;
   for (int i = 0; i < 10; ++i) {
-    Frames(1);
+    Step(1);
     if (controls->turbo > 0.f) down = true;
     if (down && controls->turbo == 0.f) up = true;
   }
@@ -146,27 +145,9 @@ TEST_F(AutopilotTest, TheMostUrgentGoalGetsTheThumbs) {
 
 // ---- the game itself -----------------------------------------------------------------------------
 
-struct RunResult {
-  int code;
-  std::string out;
-};
-
-RunResult Exec(const std::string& args) {
-  std::string cmd = std::string(IH_BINARY_DIR) + "/app/ironhold " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  RunResult r{-1, ""};
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
 TEST(AutoplayRun, AHeadlessLevelIsDrivenAroundWithItsPathInTheLog) {
   fs::path data = TempDir("level-run");
-  RunResult r = Exec("--headless --autoplay --scene Level --seconds 30 --seed 1 --data-dir " + data.string());
+  RunResult r = RunGame("--headless --autoplay --scene Level --seconds 30 --seed 1 --data-dir " + data.string());
   EXPECT_EQ(r.code, 0) << r.out;
   // A fresh data directory: the consent popup pauses the game until the autopilot taps Yes.
   EXPECT_NE(r.out.find("[CONSENT] OPT-IN"), std::string::npos) << r.out;

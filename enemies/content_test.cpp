@@ -3,8 +3,6 @@
 // them in the game executable itself.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Random.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/testing/GameProcess.h"
 #include "engine/testing/ScratchDir.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -164,25 +163,15 @@ TEST_F(ShippedLevelTest, KillingEveryEnemyWinsTheFirstLevelAndUnlocksTheSecond) 
 }
 
 // The game executable itself, with the car left standing: the enemies win.
-int RunGame(const std::string& args, std::string& out) {
-  std::string cmd = std::string(IH_BINARY_DIR) + "/app/ironhold " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(ShippedLevelRun, AnIdleCarIsLostToTheEnemies) {
-  if (!fs::exists(fs::path(IH_BINARY_DIR) / "app/ironhold")) GTEST_SKIP() << "the game executable is not built";
+  if (!testing::GameIsBuilt()) GTEST_SKIP() << "the game executable is not built";
   fs::path dir = TempDir("idle-run");
   Log::SetConsole(false);
   ASSERT_TRUE(Prefs::Open(dir.string()));
   Prefs::SetInt(kConsentAnswered, 1);
   Prefs::Close();
-  std::string out;
-  ASSERT_EQ(RunGame("--headless --scene Level --seconds 120 --seed 1 --data-dir " + dir.string(), out), 0) << out;
+  const auto [code, out] = testing::RunGame("--headless --scene Level --seconds 120 --seed 1 --data-dir " + dir.string());
+  ASSERT_EQ(code, 0) << out;
   if (std::getenv("IH_TEST_LOG")) std::fputs(out.c_str(), stdout);
   EXPECT_NE(out.find("wave 1 of "), std::string::npos) << out;
   EXPECT_NE(out.find("level 1: lost"), std::string::npos) << out;

@@ -36,7 +36,7 @@ class FightTest : public AutopilotSceneTest {
     ASSERT_TRUE(world->LoadSceneNow("Tutorial"));
     // The scene is flat ground with the controls and a car; its lesson would take the controls away.
     for (Tutorial* lesson : FindObjectsOfType<Tutorial>()) lesson->set_enabled(false);
-    Step(2);
+    Frames(2);
     ASSERT_TRUE(Lazy::playerVehicle);
     car = Lazy::playerVehicle.get();
     controls = dynamic_cast<VehicleJoystick*>(car->joystick.get());
@@ -140,14 +140,14 @@ TEST_F(FightTest, CirclesTheEnemyWithinGunRangeWithoutStopping) {
   (void)pilot;
   EnemyBase* enemy = Enemy(Around(25, 5), EnemyState::Chase);
   const Vector3 at = enemy->transform().position();
-  Step(60 * 5);  // on its way and into the circle
+  Frames(60 * 5);  // on its way and into the circle
 
   int frames = 0, slow = 0, inRange = 0, longestSlow = 0, slowRun = 0;
   float swept = 0.f;
   auto heading = [&] { return std::atan2(CarAt().x - at.x, CarAt().z - at.z) * 57.29578f; };
   float last = heading();
   for (int i = 0; i < 60 * 20; ++i) {
-    Step(1);
+    Frames(1);
     ++frames;
     float speed = car->rBody->velocity().magnitude();
     slowRun = speed < 3.f ? slowRun + 1 : 0;
@@ -175,7 +175,7 @@ TEST_F(FightTest, PullsOutWhenTheEnemyIsTooCloseForTheGuns) {
     SetUp();
     InstallAutopilot(*world);
     EnemyBase* enemy = Enemy(Around(25, 5), EnemyState::Chase);
-    Step(60 * 5);  // circling it, at speed
+    Frames(60 * 5);  // circling it, at speed
     enemy->transform().set_position(Around(0, side));
     // It runs at the car as a jumper does, at 6 units a second, to stop 1.5 short of it.
     auto follow = [&] {
@@ -185,12 +185,12 @@ TEST_F(FightTest, PullsOutWhenTheEnemyIsTooCloseForTheGuns) {
       if (step > 0.f) enemy->transform().set_position(at + to.normalized() * step);
     };
     for (int i = 0; i < 60 * 3; ++i) {
-      Step(1);
+      Frames(1);
       follow();
     }
     int frames = 0, tooClose = 0;
     for (int i = 0; i < 60 * 10; ++i) {
-      Step(1);
+      Frames(1);
       follow();
       ++frames;
       tooClose += Flat(CarAt(), enemy->transform().position()) <= MachineGun::kMinTargetDistance;
@@ -239,7 +239,7 @@ TEST_F(FightTest, HoldsTheFireButtonOnlyForWeaponsThatNeedIt) {
     int pressed = 0, gunOn = 0;
     const int frames = 60 * 5;
     for (int i = 0; i < frames; ++i) {
-      Step(1);
+      Frames(1);
       pressed += controls->fire > 0.f;
       gunOn += c.fireButtonWeapon && gun->active;
     }

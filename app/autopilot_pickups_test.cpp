@@ -45,7 +45,7 @@ class PickupsPilotTest : public AutopilotSceneTest {
     AutopilotSceneTest::SetUp();
     ASSERT_TRUE(world->LoadSceneNow("Level"));
     pilot = InstallAutopilot(*world);
-    Step(2);
+    Frames(2);
     ASSERT_TRUE(Lazy::playerVehicle);
     ASSERT_TRUE(Lazy::temporaryUpgrades);
     car = Lazy::playerVehicle.get();
@@ -58,7 +58,7 @@ class PickupsPilotTest : public AutopilotSceneTest {
       for (const Ref<EnemyBase>& e : level->enemies)
         if (e) Destroy(&e->gameObject());
     }
-    Step(1);
+    Frames(1);
   }
 
   Autopilot* pilot = nullptr;
@@ -67,15 +67,15 @@ class PickupsPilotTest : public AutopilotSceneTest {
 };
 
 TEST_F(PickupsPilotTest, ALevelUpOfferIsAnsweredByTappingACardAndTheGameResumes) {
-  Step(60);
+  Frames(60);
   upgrades->GainXP(upgrades->RequiredXP());
   ASSERT_TRUE(upgrades->upgradesCanvas->activeSelf());
   ASSERT_EQ(Time::timeScale(), 0.f);
-  for (int i = 0; i < 30 && upgrades->upgradesCanvas->activeSelf(); ++i) Step(1);
+  for (int i = 0; i < 30 && upgrades->upgradesCanvas->activeSelf(); ++i) Frames(1);
   EXPECT_FALSE(upgrades->upgradesCanvas->activeSelf());
   EXPECT_TRUE(log.Contains("autopilot: goal upgrade card"));
   EXPECT_TRUE(log.Contains("upgrade taken: "));
-  Step(30);
+  Frames(30);
   EXPECT_EQ(Time::timeScale(), 1.f) << "the thumb went back to the stick";
 }
 
@@ -90,7 +90,7 @@ TEST_F(PickupsPilotTest, TheCarFetchesCoinsNearbyAndAHurtCarFetchesARepairKit) {
     ASSERT_NE(coin, nullptr);
     coin->Appear(at + offset, 0.f, 0.f);
   }
-  for (int i = 0; i < 60 * 20 && CurrentGame::money() < money + 2; ++i) Step(1);
+  for (int i = 0; i < 60 * 20 && CurrentGame::money() < money + 2; ++i) Frames(1);
   EXPECT_EQ(CurrentGame::money(), money + 2);
   EXPECT_TRUE(log.Contains("autopilot: goal pick-up: gold"));
 
@@ -100,7 +100,7 @@ TEST_F(PickupsPilotTest, TheCarFetchesCoinsNearbyAndAHurtCarFetchesARepairKit) {
   Collectable* kit = CollectableSpawner::Spawn(CollectableType::Repair);
   ASSERT_NE(kit, nullptr);
   kit->Appear();
-  for (int i = 0; i < 60 * 20 && health->currentEnergy < health->fullEnergy * 0.5f; ++i) Step(1);
+  for (int i = 0; i < 60 * 20 && health->currentEnergy < health->fullEnergy * 0.5f; ++i) Frames(1);
   EXPECT_GT(health->currentEnergy, health->fullEnergy * 0.5f);
   EXPECT_TRUE(log.Contains("autopilot: goal pick-up: repair kit"));
 }

@@ -30,7 +30,7 @@ class SkillsPilotTest : public AutopilotSceneTest {
     AutopilotSceneTest::SetUp();
     ASSERT_TRUE(world->LoadSceneNow("Level"));
     pilot = InstallAutopilot(*world);
-    Step(2);
+    Frames(2);
     ASSERT_TRUE(Lazy::playerVehicle);
     car = Lazy::playerVehicle.get();
     auto* controls = dynamic_cast<VehicleJoystick*>(Lazy::gameManager->gameJoystick.get());
@@ -49,7 +49,7 @@ class SkillsPilotTest : public AutopilotSceneTest {
     for (const Ref<EnemyBase>& e : level->enemies)
       if (e) Destroy(&e->gameObject());
     level->enemies.clear();
-    Step(1);
+    Frames(1);
   }
   void Crowd(int count, float distance) {
     Vector3 at = car->transform().position();
@@ -73,20 +73,20 @@ TEST_F(SkillsPilotTest, AReadySkillWaitsForACrowdAndIsFiredByATap) {
   ClearEnemies();
   button->definition->set_OwnedCount(2);
   button->Refresh();  // as a unit bought during the level does
-  for (int i = 0; i < 60 * 30 && !button->selfButton->IsInteractable(); ++i) Step(1);
+  for (int i = 0; i < 60 * 30 && !button->selfButton->IsInteractable(); ++i) Frames(1);
   ASSERT_TRUE(button->selfButton->IsInteractable());
 
   Crowd(1, 40.f);  // one far away: not worth a unit
-  Step(120);
+  Frames(120);
   EXPECT_EQ(button->definition->OwnedCount(), 2);
   EXPECT_EQ(strike->currentTarget(), nullptr);
 
   Crowd(2, 12.f);
-  for (int i = 0; i < 10 && button->definition->OwnedCount() == 2; ++i) Step(1);
+  for (int i = 0; i < 10 && button->definition->OwnedCount() == 2; ++i) Frames(1);
   EXPECT_EQ(button->definition->OwnedCount(), 1);
   EXPECT_NE(strike->currentTarget(), nullptr) << "the strike's marker is out";
   EXPECT_TRUE(log.Contains("autopilot: skill 1 'Air strike' with "));
-  Step(60);
+  Frames(60);
   EXPECT_EQ(button->definition->OwnedCount(), 1) << "one tap, one use";
 }
 

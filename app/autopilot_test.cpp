@@ -40,7 +40,7 @@ class AutopilotTest : public AutopilotSceneTest {
     // The scene is flat ground with the controls and a car; its lesson would take the controls away.
     for (Tutorial* lesson : FindObjectsOfType<Tutorial>()) lesson->set_enabled(false);
     pilot = InstallAutopilot(*world);
-    Step(2);
+    Frames(2);
     ASSERT_TRUE(Lazy::playerVehicle);
     car = Lazy::playerVehicle.get();
   }
@@ -57,7 +57,7 @@ TEST_F(AutopilotTest, DrivesTheCarRoundItsWaypointsByTouch) {
   Vector3 last = Position();
   bool touched = false;
   for (int i = 0; i < 60 * 20; ++i) {
-    Step(1);
+    Frames(1);
     travelled += (Position() - last).magnitude();
     last = Position();
     touched |= controls->Direction().sqrMagnitude() > 0.5f;
@@ -76,19 +76,19 @@ TEST_F(AutopilotTest, DrivesTheCarRoundItsWaypointsByTouch) {
 
 TEST_F(AutopilotTest, BacksOutWhenPinnedAgainstAWall) {
   // A wall right across the way to the first waypoint.
-  Step(1);
+  Frames(1);
   Vector3 p = Position();
   Vector3 ahead = car->transform().forward();
   auto* wall = new GameObject("Wall");
   wall->transform().set_position(p + ahead * 4.f + Vector3{0, 1.5f, 0});
   wall->transform().set_rotation(car->transform().rotation());
   wall->AddComponent<BoxCollider>()->size = {30, 3, 1};
-  for (int i = 0; i < 60 * 10 && pilot->hands().unpins() == 0; ++i) Step(1);
+  for (int i = 0; i < 60 * 10 && pilot->hands().unpins() == 0; ++i) Frames(1);
   ASSERT_GE(pilot->hands().unpins(), 1) << "it noticed it was going nowhere";
   EXPECT_TRUE(log.Contains("backing out"));
   int backing = 0;
   for (int i = 0; i < 60 && !backing; ++i) {
-    Step(1);
+    Frames(1);
     if (car->joystick->gear() == -1 && Vector3::Dot(car->rBody->velocity(), car->transform().forward()) < -0.5f)
       backing = i;
   }
@@ -96,7 +96,7 @@ TEST_F(AutopilotTest, BacksOutWhenPinnedAgainstAWall) {
   // Then it finds its way round the wall to the far side, where its waypoint is.
   float beyond = 0.f;
   for (int i = 0; i < 60 * 20 && beyond < 8.f; ++i) {
-    Step(1);
+    Frames(1);
     beyond = std::max(beyond, Vector3::Dot(Position() - p, ahead));
   }
   EXPECT_GT(beyond, 8.f);
@@ -128,13 +128,13 @@ TEST_F(AutopilotTest, TheMostUrgentGoalGetsTheThumbs) {
   ASSERT_NE(turbo, nullptr);
   // Below the waypoints: never chosen while there is driving to do.
   pilot->planner().Add(std::make_unique<TapGoal>(WaypointGoal::kPriority - 1, turbo));
-  Step(60);
+  Frames(60);
   EXPECT_FALSE(log.Contains("autopilot: goal test tap"));
   // Above them: the stick is let go and the button is tapped, down one frame and up the next.
   pilot->planner().Add(std::make_unique<TapGoal>(WaypointGoal::kPriority + 1, turbo));
   bool down = false, up = false;
   for (int i = 0; i < 10; ++i) {
-    Step(1);
+    Frames(1);
     if (controls->turbo > 0.f) down = true;
     if (down && controls->turbo == 0.f) up = true;
   }

@@ -33,9 +33,10 @@ class AutopilotSceneTest : public testing::WorldTest {
     return t;
   }
 
-  // What the autopilot's tests call the world and its captured log.
+  // What the autopilot's tests call the world, its captured log and its frames of 1/60 s.
   std::unique_ptr<World>& world = world_;
   LogCapture& log = *log_;
+  void Frames(int n) { Step(n); }
 };
 
 }  // namespace ih

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "engine/assets/Resources.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/mixer/MixerAudio.h"
 #include "engine/device/Device.h"
 #include "engine/platform/GLRenderer.h"
 #include "engine/platform/Window.h"
@@ -80,6 +82,9 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
   }
   result.opened = true;
   Log::Info(Str("window: OpenGL ", window->glVersion()));
+  // A screenshot is a picture of one moment: it plays nothing.
+  if (AudioSystem* audio = world.GetSystem<AudioSystem>(); audio && !screenshot)
+    audio->SetBackend(std::make_unique<MixerAudio>());
 
   Vector2Int size = window->DrawableSize();
   Device::SetScreenSize(size.x, size.y);

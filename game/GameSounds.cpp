@@ -26,7 +26,7 @@ constexpr std::array<GameSoundEntry, kGameSoundCount> kTable{{
     {GameSound::ShotEnemy, "sounds/shot_enemy", 0.40f, 0.10f},
     {GameSound::Flame, "sounds/flame", 0.45f, 0.08f},
     {GameSound::Missile, "sounds/missile", 0.55f, 0.06f},
-    {GameSound::GrenadeLaunch, "sounds/shot_gun", 0.55f, 0.05f},
+    {GameSound::GrenadeLaunch, "sounds/launch", 0.60f, 0.05f},
     {GameSound::BlastSmall, "sounds/blast_small", 0.75f, 0.10f},
     {GameSound::BlastBig, "sounds/blast_big", 0.95f, 0.08f},
     {GameSound::HitMetal, "sounds/hit_metal", 0.35f, 0.15f},

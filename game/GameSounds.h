@@ -14,7 +14,7 @@ class GameObject;
 enum class GameSound : uint8_t {
   EngineNote,   // the player's car, looped; pitch follows speed and gear
   TurboLayer,   // looped over the engine while turbo burns
-  ShotGun,      // turret guns and the grenade launcher's kin: one round
+  ShotGun,      // the small machine gun and the headquarters' turrets: one round
   ShotRapid,    // the heavy machine gun's stream
   ShotSide,     // the side guns
   ShotEnemy,    // soldiers' and mechs' rifles

@@ -132,6 +132,18 @@ def missile():
     return out
 
 
+def launch():
+    # The grenade launcher's hollow pop.
+    n = n_of(0.25)
+    noise = Noise(37, 1200)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        pop = math.sin(TAU * (220 * math.exp(-12 * t) + 60) * t) * math.exp(-14 * t)
+        out.append(0.9 * pop + math.exp(-50 * t) * noise.next() * 2.0)
+    return out
+
+
 def blast(seed, seconds, low_hz, cutoff):
     n = n_of(seconds)
     rumble = Noise(seed, cutoff)
@@ -351,6 +363,7 @@ SOUNDS = {
     "shot_enemy": lambda: shot(4, 0.12, 150, 2500, 0.5),
     "flame": flame,
     "missile": missile,
+    "launch": launch,
     "blast_small": lambda: blast(51, 0.45, 90, 1800),
     "blast_big": lambda: blast(61, 1.1, 55, 900),
     "hit_metal": hit_metal,

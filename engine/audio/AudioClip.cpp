@@ -30,24 +30,15 @@ constexpr int kMaxSeconds = 60;
 uint32_t U32(const uint8_t* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24); }
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-std::string ShownName(const fs::path& file) {
-  std::error_code ec;
-  fs::path rel = fs::relative(file, fs::current_path(), ec);
-  if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) return rel.generic_string();
-  return file.generic_string();
-}
-
 Object* LoadClip(const std::string& path, const fs::path& file) {
-  std::error_code ec;
-  const uintmax_t size = fs::file_size(file, ec);
-  if (ec) throw AssetError(ShownName(file), "", "cannot be read");
-  if (size > AssetLimits::kMaxFileBytes) throw AssetError(ShownName(file), "", "is larger than 4 MiB");
+  const std::string shown = Resources::DisplayName(file);
+  Resources::CheckedFileSize(file, shown);
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw AssetError(ShownName(file), "", "cannot be opened");
+  if (!in) throw AssetError(shown, "", "cannot be opened");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   WavData wav;
   std::string error;
-  if (!ReadWav(bytes, wav, error)) throw AssetError(ShownName(file), "", error);
+  if (!ReadWav(bytes, wav, error)) throw AssetError(shown, "", error);
   return new AudioClip(path, wav.sampleRate, std::move(wav.samples));
 }
 

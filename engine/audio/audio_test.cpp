@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <vector>
 
+#include "engine/assets/Resources.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/VoiceMixer.h"
@@ -12,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/testing/AllocCounter.h"
+#include "engine/testing/ScratchDir.h"
 
 namespace ih {
 namespace {
@@ -119,6 +123,35 @@ TEST(AudioClip, ReadsMonoAndStereoPcmAndRefusesTheRest) {
     EXPECT_FALSE(ReadWav(c.bytes, w, error)) << c.error;
     EXPECT_EQ(error, c.error);
   }
+}
+
+// A sound is an asset like any other: loaded by path, and a broken file is an error naming it, not a crash.
+TEST(AudioClip, LoadsFromTheAssetsFolderAndABrokenFileNamesItself) {
+  Log::SetConsole(false);
+  const std::filesystem::path dir = testing::ScratchDir("audio");
+  std::filesystem::create_directories(dir / "sounds");
+  auto put = [&](const char* name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(dir / "sounds" / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                  static_cast<std::streamsize>(bytes.size()));
+  };
+  put("beep.wav", Wav(1, 22050, 16, std::vector<int16_t>(2205, 100)));
+  put("broken.wav", Wav(1, 22050, 8, {1, 2}));
+  const std::filesystem::path root = Resources::Root();
+  Resources::SetRoot(dir);
+  {
+    World world;
+    LogCapture log;
+    const AudioClip* beep = Resources::Load<AudioClip>("sounds/beep");
+    ASSERT_NE(beep, nullptr);
+    EXPECT_EQ(beep->name(), "beep");
+    EXPECT_FLOAT_EQ(beep->length(), 0.1f);
+    EXPECT_EQ(Resources::Load<AudioClip>("sounds/broken"), nullptr);
+    EXPECT_TRUE(log.Contains("sounds/broken.wav")) << "the error names the file";
+    EXPECT_TRUE(log.Contains("has 8-bit samples, expected 16"));
+  }
+  Resources::SetRoot(root);
+  std::filesystem::remove_all(dir);
+  Log::SetConsole(true);
 }
 
 // ---- the voices

@@ -89,6 +89,9 @@ def read_table(path):
             name, kind, folder, tests, declared, others, sources = parts
             split = lambda s: [x for x in s.split(";") if x]
             targets[name] = Target(name, kind, folder, tests, split(declared), split(others), split(sources))
+    # An empty table would pass everything; it means the configure did not write it.
+    if not any(t.is_module and t.sources for t in targets.values()):
+        raise SystemExit(f"{path}: no module with sources; reconfigure (cmake --preset release)")
     return targets
 
 

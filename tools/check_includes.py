@@ -4,8 +4,8 @@
 Usage: tools/check_includes.py [--build DIR] [--root DIR] [--table FILE] [--graph]
 
 The targets, their sources and what each declares come from the table CMake writes at configure time
-(<build>/ih_targets.txt, see ih_write_target_table in cmake/IronholdModule.cmake), so nothing here
-repeats the CMake files. A header belongs to the module that compiles the .cpp of the same name beside
+(<build>/ih_targets.txt, see ih_write_target_table in cmake/IronholdModule.cmake), so no dependency is
+written twice; what this file keeps is the layer rules below. A header belongs to the module that compiles the .cpp of the same name beside
 it, else to the module of its folder (the nearest folder up that has one). Then:
 
 - a module's sources and headers include only itself and the modules in its DEPS;
@@ -89,6 +89,9 @@ def read_table(path):
             name, kind, folder, tests, declared, others, sources = parts
             split = lambda s: [x for x in s.split(";") if x]
             targets[name] = Target(name, kind, folder, tests, split(declared), split(others), split(sources))
+    # An empty table would pass everything; it means the configure did not write it.
+    if not any(t.is_module and t.sources for t in targets.values()):
+        raise SystemExit(f"{path}: no module with sources; reconfigure (cmake --preset release)")
     return targets
 
 

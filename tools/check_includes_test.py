@@ -161,10 +161,15 @@ class CheckIncludesTest(unittest.TestCase):
         self.assertEqual(code, 2)
         self.assertIn("configure first", err.getvalue())
 
-    def test_a_malformed_table_line_names_the_line(self):
-        with self.assertRaises(SystemExit) as raised:
-            run(table=TABLE + ["half|a|row"])
-        self.assertIn("targets.txt:11: expected 7 fields", str(raised.exception))
+    def test_a_malformed_or_empty_table_is_an_error_not_a_pass(self):
+        for what, table, expected in [
+            ("a short line", TABLE + ["half|a|row"], "targets.txt:11: expected 7 fields"),
+            ("no modules", [r for r in TABLE if "|module|" not in r], "targets.txt: no module with sources"),
+        ]:
+            with self.subTest(what):
+                with self.assertRaises(SystemExit) as raised:
+                    run(table=table)
+                self.assertIn(expected, str(raised.exception))
 
 
 if __name__ == "__main__":

@@ -92,6 +92,8 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
   }
   result.opened = true;
   Log::Info(Str("window: OpenGL ", window->glVersion()));
+  const Vector2Int opened = window->WindowSize();
+  Log::Info(Str("window size: ", opened.x, "x", opened.y, wc.fitDisplay ? " (as it was left)" : ""));
 
   Vector2Int size = window->DrawableSize();
   Device::SetScreenSize(size.x, size.y);

@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "engine/assets/Resources.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/mixer/MixerAudio.h"
 #include "engine/camerarig/CameraBrain.h"
 #include "engine/device/Device.h"
 #include "engine/platform/GLRenderer.h"
@@ -94,6 +96,9 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
   Log::Info(Str("window: OpenGL ", window->glVersion()));
   const Vector2Int opened = window->WindowSize();
   Log::Info(Str("window size: ", opened.x, "x", opened.y, wc.fitDisplay ? " (as it was left)" : ""));
+  // A screenshot is a picture of one moment: it plays nothing.
+  if (AudioSystem* audio = world.GetSystem<AudioSystem>(); audio && !screenshot)
+    audio->SetBackend(std::make_unique<MixerAudio>());
 
   Vector2Int size = window->DrawableSize();
   Device::SetScreenSize(size.x, size.y);

@@ -20,6 +20,8 @@ const char* CommandLine::Usage() {
          "  --speed N|unlimited  frames per wall-clock second, 0.1 <= N <= 100000 (default: real time\n"
          "                       with a window, unlimited headless)\n"
          "  --seed N             seed of the game's random numbers, a whole number 0 <= N < 2^64\n"
+         "  --threads N          threads for the physics and navigation step, 1 or 2 (default: 2 with two\n"
+         "                       cores or more, or $IRONHOLD_STEP_THREADS); the play is the same either way\n"
          "  --data-dir DIR       where progress is saved (default $IRONHOLD_DATA_DIR or\n"
          "                       $XDG_DATA_HOME/ironhold)\n"
          "  --assets DIR         the assets folder to use\n"
@@ -135,6 +137,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       c.seed = s;
+    } else if (a == "--threads") {
+      if (!value(v)) return std::nullopt;
+      if (v != "1" && v != "2") {
+        error = "--threads needs 1 or 2, not '" + v + "'";
+        return std::nullopt;
+      }
+      c.stepThreads = v == "1" ? 1 : 2;
     } else {
       error = "unknown argument '" + a + "'";
       return std::nullopt;

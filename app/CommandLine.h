@@ -16,6 +16,7 @@ struct CommandLine {
   double speed = 0;           // frames per wall second; 0 = as fast as possible
   bool speedGiven = false;
   std::optional<uint64_t> seed;
+  int stepThreads = 0;        // 1 or 2; 0 = the world's default
   std::string dataDir;
   std::string assetsDir;
   std::string screenshot;

@@ -127,6 +127,7 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
   Log::Info(Str("seed: ", seed));
 
   int exitCode = kExitClean;
+  World::SetDefaultStepThreads(cl.stepThreads);
   {
     std::unique_ptr<FrameTimeReport> report;  // outlives the world, whose listener points at it
     World world;

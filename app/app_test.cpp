@@ -22,7 +22,8 @@ namespace {
 TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   std::string err;
   auto c = ParseCommandLine({"--scene", "Level", "--headless", "--autoplay", "--seconds", "2.5", "--speed", "120",
-                             "--seed", "42", "--data-dir", "/tmp/x", "--screenshot", "a.png", "--window", "2400x1080"},
+                             "--seed", "42", "--data-dir", "/tmp/x", "--screenshot", "a.png", "--window", "2400x1080",
+                             "--threads", "1"},
                             err);
   ASSERT_TRUE(c) << err;
   EXPECT_EQ(c->scene, "Level");
@@ -35,6 +36,7 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_EQ(c->windowWidth, 2400);
   EXPECT_EQ(c->windowHeight, 1080);
   EXPECT_TRUE(c->autoplayShop);
+  EXPECT_EQ(c->stepThreads, 1);
 
   struct Bad {
     std::vector<std::string> args;
@@ -65,7 +67,10 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
                {{"--assets", ""}, "--assets needs a folder, not an empty path"},
                {{"--screenshot", ""}, "--screenshot needs a file name, not an empty path"},
                {{"--window", "2400"}, "--window needs a size such as 2400x1080"},
-               {{"--window", "12x9000000"}, "--window needs a size"}};
+               {{"--window", "12x9000000"}, "--window needs a size"},
+               {{"--threads", "0"}, "--threads needs 1 or 2, not '0'"},
+               {{"--threads", "3"}, "--threads needs 1 or 2"},
+               {{"--threads"}, "--threads needs a value"}};
   for (auto& b : bad) {
     std::string e;
     EXPECT_FALSE(ParseCommandLine(b.args, e));
@@ -318,12 +323,13 @@ TEST(Executable, TenMinutesOfTheTownBuildSitesThatTheNextRunStartsWith) {
   EXPECT_EQ(line(second.out, "town at start: "), left);
 }
 
-// A seed and the fixed frame replay a run exactly, whatever the SDK threads and the machine's load do:
-// the log of a second run, from a fresh save as the first, is the same line for line.
+// A seed and the fixed frame replay a run exactly, whatever the SDK threads, the step threads and the
+// machine's load do: the log of a second run on one step thread, from a fresh save as the first on two,
+// is the same line for line.
 TEST(Executable, ASeededRunReplaysItsLogLineForLine) {
   const std::string args = "--headless --autoplay --scene Level --seconds 40 --seed 5 --data-dir ";
-  RunResult first = Exec(args + TempDataDir("replay-a"));
-  RunResult second = Exec(args + TempDataDir("replay-b"));
+  RunResult first = Exec(args + TempDataDir("replay-a") + " --threads 2");
+  RunResult second = Exec(args + TempDataDir("replay-b") + " --threads 1");
   ASSERT_EQ(first.code, 0) << first.out;
   ASSERT_EQ(second.code, 0) << second.out;
   EXPECT_NE(first.out.find("[ORVO] All modules are initialized."), std::string::npos) << first.out;

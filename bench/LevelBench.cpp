@@ -40,6 +40,7 @@ void RunLevelBench(benchmark::State& state, const LevelLoad& load) {
 
   FrameTimes level, baseline;
   uint64_t allocations = 0, bytes = 0, worstAllocations = 0;
+  int worstLaunches = 0;
   double chasing = 0, moving = 0, awake = 0, bullets = 0, pickups = 0, launches = 0;
   int alive = load.enemies;
   int64_t frames = 0;
@@ -55,7 +56,10 @@ void RunLevelBench(benchmark::State& state, const LevelLoad& load) {
         const uint64_t made = testing::AllocationCount() - a;
         allocations += made;
         bytes += testing::AllocatedBytes() - b;
-        worstAllocations = std::max(worstAllocations, made);
+        if (made > worstAllocations) {
+          worstAllocations = made;
+          worstLaunches = scene.launches();
+        }
       } else {
         const auto t0 = Clock::now();
         raw.Frame();
@@ -91,6 +95,7 @@ void RunLevelBench(benchmark::State& state, const LevelLoad& load) {
   c["awake_bodies"] = awake / n;
   c["bullets"] = bullets / n;
   c["pickups"] = pickups / n;
+  c["all_bullets"] = scene.AllBullets();  // at the end, the enemies' and turrets' shots included
   c["mean_us"] = level.mean() * 1e6;
   c["p50_us"] = level.Percentile(0.5) * 1e6;
   c["p95_us"] = level.Percentile(0.95) * 1e6;
@@ -104,6 +109,7 @@ void RunLevelBench(benchmark::State& state, const LevelLoad& load) {
   c["allocs_per_frame"] = double(allocations) / n;
   c["bytes_per_frame"] = double(bytes) / n;
   c["max_allocs_frame"] = double(worstAllocations);
+  c["max_allocs_launches"] = worstLaunches;
   c["launches_per_frame"] = launches / n;
   c["raw_awake_bodies"] = raw.awakeBodies();
   c["raw_moving"] = raw.moving();

@@ -149,6 +149,8 @@ void LevelScene::Frame() {
   world_->Tick(kFrame);
 }
 
+int LevelScene::AllBullets() const { return int(world_->FindObjectsOfType<Bullet>().size()); }
+
 LevelLiveness LevelScene::Check() const {
   LevelLiveness l;
   l.result = !Lazy::playerVehicle || !Lazy::hq || Lazy::hq->isDead;
@@ -171,9 +173,10 @@ std::string LevelScene::Problem(const LevelLiveness& l) const {
   const int n = load_.enemies;
   if (l.result) return "the level ended";
   if (l.enemiesAlive < n) return Str(n - l.enemiesAlive, " of ", n, " enemies died");
-  // Mechs stop and look when they reach their spot beside the car, until it has driven off again.
-  if (2 * l.chasing < n) return Str("only ", l.chasing, " of ", n, " enemies chasing");
-  if (2 * l.moving < n) return Str("only ", l.moving, " of ", n, " enemies moving");
+  // Some stop and look when they reach their spot beside the car, until it has driven off again: about
+  // one in sixteen at any time.
+  if (4 * l.chasing < 3 * n) return Str("only ", l.chasing, " of ", n, " enemies chasing");
+  if (4 * l.moving < 3 * n) return Str("only ", l.moving, " of ", n, " enemies moving");
   if (10 * l.awakeBodies < 9 * n) return Str("only ", l.awakeBodies, " of ", n, " enemy bodies awake");
   if (10 * l.bullets < 9 * load_.bullets) return Str("only ", l.bullets, " of ", load_.bullets, " bullets in flight");
   if (10 * l.pickups < 9 * load_.pickups) return Str("only ", l.pickups, " of ", load_.pickups, " pick-ups on the ground");

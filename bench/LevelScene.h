@@ -107,6 +107,8 @@ class LevelScene {
   LevelLiveness Check() const;
   // Empty while the level is live enough to time; otherwise why not.
   std::string Problem(const LevelLiveness& l) const;
+  // Every bullet in the level, the enemies' and the turrets' with the barrels' (a search: not per frame).
+  int AllBullets() const;
   // Shots launched by the last Frame().
   int launches() const { return launches_; }
   // The car's position at game time `t`, the target everyone chases.

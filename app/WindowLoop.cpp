@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/assets/Resources.h"
+#include "engine/camerarig/CameraBrain.h"
 #include "engine/device/Device.h"
 #include "engine/platform/GLRenderer.h"
 #include "engine/platform/Window.h"
@@ -87,6 +88,8 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
   Device::SetScreenSize(size.x, size.y);
 
   RenderSystem* render = world.GetSystem<RenderSystem>();
+  // Jolts are for a player looking at the screen; headless the camera stays exactly where the rig puts it.
+  CameraBrain::shakeAllowed = true;
   ImGuiUiDrawer ui;
   // World-space canvases (labels over the town's places) are drawn through the frame's camera.
   const RenderFrame* presented = nullptr;

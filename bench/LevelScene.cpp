@@ -1,6 +1,10 @@
 #include "bench/LevelScene.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "bench/FreshInstall.h"
 #include "enemies/CollectableSpawner.h"
@@ -51,7 +55,9 @@ Vector3 LevelScene::CarAt(float t) {
 }
 
 LevelScene::LevelScene(const LevelLoad& load) : load_(load) {
-  FreshInstall("level", 3);
+  // A folder per process: two benchmark runs at once must not share (or delete) one save.
+  dataDir_ = "level-" + std::to_string(::getpid());
+  FreshInstall(dataDir_, 3);
   CurrentGame::set_GraphicsDetailLevel(load.graphicsLevel);
   world_ = std::make_unique<World>();
 
@@ -112,6 +118,8 @@ LevelScene::~LevelScene() {
   world_.reset();
   Prefs::Close();
   DataDir::Set("");
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("ironhold-" + dataDir_ + "-bench"), ignored);
 }
 
 void LevelScene::TopUpPickups() {

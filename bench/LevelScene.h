@@ -122,6 +122,7 @@ class LevelScene {
 
   LevelLoad load_;
   std::string error_;
+  std::string dataDir_;
   std::unique_ptr<World> world_;
   Vehicle* car_ = nullptr;
   Level* level_ = nullptr;

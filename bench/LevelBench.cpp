@@ -35,7 +35,7 @@ void RunLevelBench(benchmark::State& state, const LevelLoad& load) {
     state.SkipWithError(("not live after the start: " + why).c_str());
     return;
   }
-  RawLevel raw(scene.RawSpec());
+  RawLevel raw(scene.RawSetup());
   for (int i = 0; i < load.settleFrames; ++i) raw.Frame();
 
   FrameTimes level, baseline;

@@ -191,8 +191,8 @@ std::string LevelScene::Problem(const LevelLiveness& l) const {
   return {};
 }
 
-RawLevelSpec LevelScene::RawSpec() const {
-  RawLevelSpec s;
+RawLevelSetup LevelScene::RawSetup() const {
+  RawLevelSetup s;
   if (NavSystem* nav = world_->GetSystem<NavSystem>()) s.mesh = nav->navWorld().detourMesh();
   s.navOffset = NavReferenceOffset();
   if (auto* shot = bulletTemplate_ ? bulletTemplate_->GetComponent<SphereCollider>() : nullptr) s.shotRadius = shot->radius;
@@ -202,7 +202,7 @@ RawLevelSpec LevelScene::RawSpec() const {
   }
   for (const Ref<EnemyBase>& e : enemies_) {
     if (!e || !e->refNavAgent || !e->refNavAgent->agent()) continue;
-    RawLevelSpec::Body b;
+    RawLevelSetup::Body b;
     if (auto* box = e->GetComponent<BoxCollider>()) {
       b.box = true;
       b.size = box->size;

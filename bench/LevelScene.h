@@ -55,7 +55,7 @@ struct LevelLiveness {
 };
 
 // What the raw baseline needs to stand the same bodies and agents up on Bullet and Detour directly.
-struct RawLevelSpec {
+struct RawLevelSetup {
   struct Body {
     bool box = false;       // box (mech) or capsule (soldier)
     Vector3 size;           // box: full extents; capsule: x = radius, y = full height
@@ -115,7 +115,7 @@ class LevelScene {
   static Vector3 CarAt(float t);
   float time() const { return time_; }
 
-  RawLevelSpec RawSpec() const;
+  RawLevelSetup RawSetup() const;
 
  private:
   void TopUpPickups();

@@ -14,7 +14,7 @@ namespace ih::bench {
 
 class RawLevel {
  public:
-  explicit RawLevel(const RawLevelSpec& spec);
+  explicit RawLevel(const RawLevelSetup& setup);
   ~RawLevel();
   RawLevel(const RawLevel&) = delete;
   RawLevel& operator=(const RawLevel&) = delete;

@@ -7,6 +7,7 @@
 
 #include "bench/RawLevel.h"
 #include "engine/core/FrameTimes.h"
+#include "engine/core/World.h"
 #include "engine/testing/AllocCounter.h"
 
 namespace ih::bench {
@@ -38,7 +39,7 @@ void RunLevelBench(benchmark::State& state, const LevelLoad& load) {
   RawLevel raw(scene.RawSetup());
   for (int i = 0; i < load.settleFrames; ++i) raw.Frame();
 
-  FrameTimes level, baseline;
+  FrameTimes level, baseline, levelSteps, baselineSteps;  // all frames; those with a fixed step
   uint64_t allocations = 0, bytes = 0, worstAllocations = 0;
   int worstLaunches = 0;
   double chasing = 0, moving = 0, awake = 0, bullets = 0, pickups = 0, launches = 0;
@@ -47,12 +48,15 @@ void RunLevelBench(benchmark::State& state, const LevelLoad& load) {
   std::string problem;
   for (auto _ : state) {
     double levelFrame = 0, rawFrame = 0;
+    bool levelStepped = false, rawStepped = false;
     for (int side = 0; side < 2; ++side) {
       if ((side == 0) == (frames % 2 == 0)) {
+        const double fixedTime = Time::fixedTime();
         const uint64_t a = testing::AllocationCount(), b = testing::AllocatedBytes();
         const auto t0 = Clock::now();
         scene.Frame();
         levelFrame = Seconds(t0, Clock::now());
+        levelStepped = Time::fixedTime() != fixedTime;
         const uint64_t made = testing::AllocationCount() - a;
         allocations += made;
         bytes += testing::AllocatedBytes() - b;
@@ -62,13 +66,15 @@ void RunLevelBench(benchmark::State& state, const LevelLoad& load) {
         }
       } else {
         const auto t0 = Clock::now();
-        raw.Frame();
+        rawStepped = raw.Frame() > 0;
         rawFrame = Seconds(t0, Clock::now());
       }
     }
     state.SetIterationTime(levelFrame);
     level.Add(levelFrame);
     baseline.Add(rawFrame);
+    if (levelStepped) levelSteps.Add(levelFrame);
+    if (rawStepped) baselineSteps.Add(rawFrame);
     ++frames;
 
     const LevelLiveness l = scene.Check();
@@ -106,6 +112,9 @@ void RunLevelBench(benchmark::State& state, const LevelLoad& load) {
   c["raw_max_us"] = baseline.max() * 1e6;
   if (baseline.mean() > 0) c["x_raw"] = level.mean() / baseline.mean();
   if (baseline.Percentile(0.99) > 0) c["x_raw_p99"] = level.Percentile(0.99) / baseline.Percentile(0.99);
+  c["step_mean_us"] = levelSteps.mean() * 1e6;
+  c["raw_step_mean_us"] = baselineSteps.mean() * 1e6;
+  if (baselineSteps.mean() > 0) c["x_raw_step"] = levelSteps.mean() / baselineSteps.mean();
   c["allocs_per_frame"] = double(allocations) / n;
   c["bytes_per_frame"] = double(bytes) / n;
   c["max_allocs_frame"] = double(worstAllocations);

@@ -108,13 +108,16 @@ struct RawLevel::Impl {
 RawLevel::RawLevel(const RawLevelSetup& setup) : impl_(std::make_unique<Impl>(setup)) {}
 RawLevel::~RawLevel() = default;
 
-void RawLevel::Frame() {
+int RawLevel::Frame() {
   accumulator_ += LevelScene::kFrame;
+  int steps = 0;
   while (accumulator_ >= kStep) {
     accumulator_ -= kStep;
     time_ += kStep;
     Step(kStep);
+    ++steps;
   }
+  return steps;
 }
 
 void RawLevel::Step(float dt) {

@@ -72,6 +72,7 @@ with open(sys.argv[2], "w", newline="") as f:
         w.writerow([r.get(k, "") for k in fixed + counters])
 
 columns = [("mean_us", "mean us"), ("p99_us", "p99 us"), ("max_us", "max us"), ("x_raw", "x raw"),
+           ("step_mean_us", "step us"), ("x_raw_step", "x raw step"),
            ("allocs_per_frame", "allocs/frame"), ("worst_ms", "worst ms"), ("worst_frame", "at frame")]
 shown = [(k, h) for k, h in columns if any(k in r for r in runs)]
 # The case without the run's settings (iterations, manual time), which the CSV keeps.

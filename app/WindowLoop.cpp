@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "engine/assets/Resources.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/mixer/MixerAudio.h"
 #include "engine/camerarig/CameraBrain.h"
 #include "engine/device/Device.h"
 #include "engine/platform/GLRenderer.h"
@@ -92,6 +94,9 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
   }
   result.opened = true;
   Log::Info(Str("window: OpenGL ", window->glVersion()));
+  // A screenshot is a picture of one moment: it plays nothing.
+  if (AudioSystem* audio = world.GetSystem<AudioSystem>(); audio && !screenshot)
+    audio->SetBackend(std::make_unique<MixerAudio>());
 
   Vector2Int size = window->DrawableSize();
   Device::SetScreenSize(size.x, size.y);

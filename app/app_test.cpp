@@ -234,8 +234,8 @@ TEST(Executable, TheWindowOpensAtTheSizeItWasLeftAtUnlessTheCommandLineSaysOther
   // A store as the game writes it, with the remembered size in it.
   auto storeWith = [](const char* name, const std::string& rows) {
     std::string dir = TempDataDir(name);
-    Exec("sqlite3 " + dir + "/prefs.sqlite3 \"CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL "
-         "CHECK(kind IN ('int','float','string')), value NOT NULL); " + rows + "\"", false);
+    RunCommand("sqlite3 " + dir + "/prefs.sqlite3 \"CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL "
+         "CHECK(kind IN ('int','float','string')), value NOT NULL); " + rows + "\"");
     return dir;
   };
   struct Case {
@@ -258,7 +258,7 @@ TEST(Executable, TheWindowOpensAtTheSizeItWasLeftAtUnlessTheCommandLineSaysOther
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunResult r = Exec("--seconds 0.1 --data-dir " + storeWith(c.name, c.rows) + c.args);
+    RunResult r = RunGame("--seconds 0.1 --data-dir " + storeWith(c.name, c.rows) + c.args);
     if (r.out.find("this build has no window") != std::string::npos) GTEST_SKIP() << "built without the window";
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;

@@ -94,6 +94,8 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
   }
   result.opened = true;
   Log::Info(Str("window: OpenGL ", window->glVersion()));
+  const Vector2Int opened = window->WindowSize();
+  Log::Info(Str("window size: ", opened.x, "x", opened.y, wc.fitDisplay ? " (as it was left)" : ""));
   // A screenshot is a picture of one moment: it plays nothing.
   if (AudioSystem* audio = world.GetSystem<AudioSystem>(); audio && !screenshot)
     audio->SetBackend(std::make_unique<MixerAudio>());

@@ -2,6 +2,8 @@
 // every kind of event the game gives a sound starts that sound, and the voices never pass the cap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -41,14 +43,22 @@ class SoundRunTest : public AutopilotSceneTest {
     return static_cast<RecordingAudio&>(world->GetSystem<AudioSystem>()->backend());
   }
   int Heard(GameSound s) const { return Recorded().startCount(GameSounds::Clip(s)); }
-  // Steps the game, holding the voice count to the cap in every frame.
+  // Steps the game, holding the voice count to the cap in every frame, and notes the range of the
+  // engine note's pitch.
   void Play(float seconds) {
     AudioSystem* audio = world->GetSystem<AudioSystem>();
+    const AudioClip* engine = GameSounds::Clip(GameSound::EngineNote);
     for (float t = 0.f; t < seconds; t += 1.f / 60.f) {
       world->Tick(1.f / 60.f);
       ASSERT_LE(audio->activeVoices(), AudioSystem::kMaxVoices);
+      for (const VoiceState& v : Recorded().lastSubmit()) {
+        if (v.clip != engine) continue;
+        lowestNote = std::min(lowestNote, v.pitch);
+        highestNote = std::max(highestNote, v.pitch);
+      }
     }
   }
+  float lowestNote = 10.f, highestNote = 0.f;
 };
 
 TEST_F(SoundRunTest, EveryEventOfALevelIsHeardAndTheVoicesStayWithinTheCap) {
@@ -77,6 +87,8 @@ TEST_F(SoundRunTest, EveryEventOfALevelIsHeardAndTheVoicesStayWithinTheCap) {
     SCOPED_TRACE(run.what);
     TearDown();
     SetUp();
+    lowestNote = 10.f;
+    highestNote = 0.f;
     Prefs::SetString("Buggy_VehicleData", run.loadout);
     for (const char* skill : run.skills) {
       Prefs::SetInt(Str("Buggy ", skill, "_Owned"), 1);
@@ -102,6 +114,12 @@ TEST_F(SoundRunTest, EveryEventOfALevelIsHeardAndTheVoicesStayWithinTheCap) {
     EXPECT_EQ(Heard(stinger), before + 1) << "the level's end is heard once";
 
     for (GameSound s : run.heard) EXPECT_GT(Heard(s), 0) << GameSounds::Entry(s).asset;
+    EXPECT_GT(highestNote - lowestNote, 0.3f) << "the engine's note follows the car's speed";
+    // Coins swept up together climb: some chime sounds at least a step above the first of a series.
+    float highestChime = 0.f;
+    for (const VoiceStart& v : Recorded().starts())
+      if (v.clip == GameSounds::Clip(GameSound::Pickup)) highestChime = std::max(highestChime, v.pitch);
+    EXPECT_GE(highestChime, std::exp2(2.f / 12.f) - 1e-4f) << "a quick series of pick-ups rises";
     for (const GameSoundEntry& e : GameSounds::Table()) total[e.sound] += Heard(e.sound);
     const RecordingAudio& rec = Recorded();
     EXPECT_LE(rec.maxEffectVoices(), AudioSystem::kMaxVoices);

@@ -1,5 +1,6 @@
 #include "game/GameSounds.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -139,7 +140,9 @@ void GameSounds::PlayHit(const GameObject& target, Vector3 at) {
 
 void GameSounds::PlayPickup(Vector3 at) {
   const float now = Time::unscaledTime();
-  pickupStep_ = now - lastPickup_ <= kPickupSeriesSeconds ? std::min(pickupStep_ + 1, kPickupSteps - 1) : 0;
+  // A clock that went back (a new world's) starts a new series.
+  const float since = now - lastPickup_;
+  pickupStep_ = since >= 0.f && since <= kPickupSeriesSeconds ? std::min(pickupStep_ + 1, kPickupSteps - 1) : 0;
   lastPickup_ = now;
   // Whole tones up: eight steps climb a little over an octave and a half.
   Play(GameSound::Pickup, at, std::exp2(static_cast<float>(pickupStep_) * (2.f / 12.f)));

@@ -72,6 +72,13 @@ void VoiceMixer::Render(std::span<float> out, int frames) {
   }
 }
 
+float VoiceMixer::Limit(float x) {
+  const float a = std::fabs(x);
+  if (a <= kKnee) return x;
+  const float y = kKnee + (1.f - kKnee) * std::tanh((a - kKnee) / (1.f - kKnee));
+  return x < 0.f ? -y : y;
+}
+
 void VoiceMixer::RenderS16(std::span<int16_t> out, int frames) {
   frames = std::min(frames, static_cast<int>(out.size() / 2));
   const int chunk = static_cast<int>(block_.size() / 2);
@@ -79,7 +86,7 @@ void VoiceMixer::RenderS16(std::span<int16_t> out, int frames) {
     const int n = std::min(chunk, frames - done);
     Render(block_, n);
     for (int i = 0; i < 2 * n; ++i)
-      out[2 * static_cast<size_t>(done) + i] = static_cast<int16_t>(std::lround(std::clamp(block_[i], -1.f, 1.f) * 32767.f));
+      out[2 * static_cast<size_t>(done) + i] = static_cast<int16_t>(std::lround(Limit(block_[i] * kMasterGain) * 32767.f));
   }
 }
 

@@ -25,8 +25,13 @@ class VoiceMixer {
   void SetVoices(std::span<const VoiceState> voices);
   // Writes `frames` stereo frames (left, right, ...) in -1..1.
   void Render(std::span<float> stereo, int frames);
-  // The same as 16-bit samples, clipped.
+  // For the device: the mix raised by kMasterGain and soft-limited above kKnee, so a busy fight gets
+  // louder without cracking into hard clipping, as 16-bit samples.
+  static constexpr float kMasterGain = 1.6f;
+  static constexpr float kKnee = 0.8f;
   void RenderS16(std::span<int16_t> stereo, int frames);
+  // The limiter's curve: straight up to the knee, then bending towards 1, never past it.
+  static float Limit(float x);
 
   int trackCount() const { return count_; }
 

@@ -396,15 +396,41 @@ TEST(VoiceMixer, ResamplesPansLoopsAndEndsVoices) {
   EXPECT_EQ(m.trackCount(), 0);
 }
 
-TEST(VoiceMixer, ClipsTheSumInsteadOfWrappingRound) {
-  AudioClip loud("sounds/loud", 22050, std::vector<int16_t>(100, 30000));
-  VoiceMixer m(22050);
-  std::vector<VoiceState> four(4, VoiceState{0, &loud, 1.f, 1.f, 1.f, true, AudioBus::Effects});
-  for (uint32_t i = 0; i < 4; ++i) four[i].id = i + 1;
-  m.SetVoices(four);
-  std::vector<int16_t> out(2 * 10);
-  m.RenderS16(out, 10);
-  for (int16_t s : out) EXPECT_EQ(s, 32767);
+TEST(VoiceMixer, TheDeviceMixIsRaisedAndLimitedInsteadOfWrappingRound) {
+  // The limiter: straight below the knee, rising more and more slowly above it, never past full scale.
+  EXPECT_FLOAT_EQ(VoiceMixer::Limit(0.5f), 0.5f);
+  float last = VoiceMixer::kKnee;
+  for (float x : {0.85f, 1.f, 1.5f, 4.f, 100.f}) {
+    const float y = VoiceMixer::Limit(x);
+    EXPECT_GE(y, last) << x;
+    EXPECT_LE(y, 1.f) << x;
+    EXPECT_FLOAT_EQ(VoiceMixer::Limit(-x), -y);
+    last = y;
+  }
+
+  struct Case {
+    int16_t sample;
+    int voices;
+    int16_t lo, hi;  // what the device gets
+  } cases[] = {
+      {4096, 1, 6553, 6554},    // 0.125 raised by the master gain
+      {30000, 4, 32700, 32767}, // four loud voices: pressed against full scale, not wrapped negative
+      {-30000, 4, -32767, -32700},
+  };
+  for (const Case& c : cases) {
+    AudioClip clip("sounds/level", 22050, std::vector<int16_t>(100, c.sample));
+    VoiceMixer m(22050);
+    std::vector<VoiceState> voices;
+    for (int i = 0; i < c.voices; ++i)
+      voices.push_back({static_cast<uint32_t>(i + 1), &clip, 1.f, 1.f, 1.f, true, AudioBus::Effects});
+    m.SetVoices(voices);
+    std::vector<int16_t> out(2 * 10);
+    m.RenderS16(out, 10);
+    for (int16_t s : out) {
+      EXPECT_GE(s, c.lo) << c.sample << " x" << c.voices;
+      EXPECT_LE(s, c.hi) << c.sample << " x" << c.voices;
+    }
+  }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // IH_TEST_LOG is set, for debugging a test), a scratch data directory (ScratchDir) with the store open on it,
 // the assets root and the random sequence when the fixture names them, time at its normal speed, and a world
 // made after all of them. At the end the world goes first, since it commits the store as it goes. The
-// folders' test fixtures build on it (the enemies, weapons, skills, HUD, arcade and autopilot fixtures),
+// folders' test fixtures build on it (game, vehicle, enemies, weapons, skills, HUD, arcade, autopilot),
 // adding only what their scenes need.
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/testing/AllocCounter.h"
 
 namespace {
-void* BulletAlloc(size_t size) { return ih::testing::CountedMalloc(size); }
+void* BulletAlloc(size_t size) { return ih::testing::CountedLibraryMalloc(size); }
 void BulletFree(void* p) { std::free(p); }
 [[maybe_unused]] const bool gBulletHooked = (btAlignedAllocSetCustom(BulletAlloc, BulletFree), true);
 }  // namespace

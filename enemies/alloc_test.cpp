@@ -114,9 +114,9 @@ TEST_F(AllocTest, EnemyStepsAllocateNothingOnceWarm) {
 // The busiest level the game plays: the shipped level with 400 living soldiers and mechs chasing the
 // player's car and shooting at it, 300 of the player's bullets in flight (some vanishing at their range,
 // some going off in the air after their timer) and 500 pick-ups on the ground. Once warm, whole frames
-// make no allocation of the engine's or the game's own, and neither does the frame in which a volley of
-// 300 bullets leaves at once. What the physics library allocates inside its calls (a shot's body made
-// and freed with each launch) is printed beside it.
+// allocate nothing, and neither does the frame in which a volley of 300 bullets leaves at once: not the
+// engine or the game, and not the physics library inside its calls (a shot's body is made and freed with
+// each launch, from the library's free lists), counted apart so that a failure says whose it is.
 class BusyLevelAllocTest : public EnemyTest {
  protected:
   static constexpr int kEnemies = 400;
@@ -256,6 +256,8 @@ TEST_F(BusyLevelAllocTest, WarmFramesAndTheVolleyFrameAllocateNothing) {
               static_cast<unsigned long long>(volley.physics));
   EXPECT_EQ(total, 0u);
   EXPECT_EQ(volley.own, 0u);
+  EXPECT_EQ(physics, 0u);
+  EXPECT_EQ(volley.physics, 0u);
   // The load was there while it was counted.
   EXPECT_EQ(living, kEnemies);
   EXPECT_GT(flying, kBullets * 3 / 4);

@@ -120,15 +120,18 @@ void GameManager::SetGraphicsLevel() {
     case 2:
       QualitySettings::SetQualityLevel(1, true);
       QualitySettings::shadows = ShadowQuality::All;
+      QualitySettings::particleDetail = kParticleDetail[2];
       bloomActive = true;
       break;
     case 1:
       QualitySettings::SetQualityLevel(1, true);
       QualitySettings::shadows = ShadowQuality::HardOnly;
+      QualitySettings::particleDetail = kParticleDetail[1];
       break;
     default:
       QualitySettings::SetQualityLevel(0, true);
       QualitySettings::shadows = ShadowQuality::Disable;
+      QualitySettings::particleDetail = kParticleDetail[0];
       break;
   }
   if (bloom) bloom->active = bloomActive;

@@ -59,6 +59,7 @@ class Vehicle : public Warrior {
   float turboCooldown = 0.3f;  // reserve regained per physics step when not boosting
   Ref<Transform> centerOfMass;  // its local position becomes the body's centre of mass
   Ref<ParticleSystem> turboParticle;
+  Ref<ParticleSystem> dustParticle;  // optional: emits (by distance) while a wheel is down and the car moves
   std::vector<Ref<VehicleBodyPart>> bodyParts;        // intact, in break order
   std::vector<Ref<VehicleBodyPart>> hiddenBodyParts;  // broken, most recent first
   float energyPerBodyPart = 0.f;  // computed at start

@@ -24,6 +24,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Instantiate.h"
+#include "engine/reflect/ObjectPool.h"
 #include "equipment/Bullet.h"
 #include "game/CurrentGame.h"
 #include "game/GameManager.h"
@@ -146,7 +147,7 @@ void LevelScene::Frame() {
   inFlight_ = 0;
   for (size_t i = 0; i < barrels_.size(); ++i) {
     if (!shots_[i] || shots_[i]->spent()) {
-      shots_[i] = Instantiate(*bulletTemplate_, barrels_[i]);
+      shots_[i] = Spawn(*bulletTemplate_, barrels_[i]);  // from the shot pool, as the guns fire
       if (!shots_[i]) continue;
       shots_[i]->Init(Vector3::zero(), ranges_[i], "Player");
       ++launches_;

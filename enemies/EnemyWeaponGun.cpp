@@ -6,7 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/reflect/Instantiate.h"
+#include "engine/reflect/ObjectPool.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "equipment/Bullet.h"
 #include "game/GameSounds.h"
@@ -40,7 +40,7 @@ void EnemyWeaponGun::Fire(Vector3 _targetPos, Vector3 _startVelocity, const std:
   Transform* muzzle = barrel ? barrel.get() : &transform();
   muzzle->LookAt({_targetPos.x, std::max(_targetPos.y, kLowestAim), _targetPos.z});
   if (!bulletTemplate) return;
-  Instantiate(*bulletTemplate, muzzle)->Init(_startVelocity, fireRange, _ownerTag);
+  Spawn(*bulletTemplate, muzzle)->Init(_startVelocity, fireRange, _ownerTag);
   GameSounds::Play(GameSound::ShotEnemy, muzzle->position());
 }
 

@@ -15,6 +15,12 @@ IH_COMPONENT(HitToGround, Behaviour) {
 
 void HitToGround::Init(float _damage) { damage_ = _damage; }
 
+void HitToGround::Awake() {
+  rigidbodies.clear();
+  damage_ = 0.f;
+  gathering_ = true;
+}
+
 void HitToGround::Start() {
   if (decalParticle) decalParticle->SetActive(true);
   StartCoroutine(SlamCR());

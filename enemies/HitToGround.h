@@ -26,6 +26,8 @@ class HitToGround : public Behaviour {
   void Init(float _damage);
   float damage() const { return damage_; }
 
+  // Slams come from a pool: a reused one gathers afresh.
+  void Awake() override;
   void Start() override;
   void OnTriggerEnter(Collider& other) override;
 

@@ -4,7 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
-#include "engine/reflect/Instantiate.h"
+#include "engine/reflect/ObjectPool.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/tween/Tween.h"
 #include "equipment/Bullet.h"
@@ -67,7 +67,7 @@ Routine AirStrikeSkill::StrikeCR() {
     const Vector3 m = target->transform().position();
     Vector3 from{m.x - Random::Range(kBackMin, kBackMax), kRocketHeight, m.z - Random::Range(kBackMin, kBackMax)};
     Vector3 aim{m.x + Random::Range(-kAimSpread, kAimSpread), m.y, m.z + Random::Range(-kAimSpread, kAimSpread)};
-    Bullet* rocket = Instantiate(*rocketTemplate, from, Quaternion::identity());
+    Bullet* rocket = Spawn(*rocketTemplate, from, Quaternion::identity());
     rocket->transform().LookAt(aim);
     rocket->friendlyFire = false;
     rocket->Init(Vector3::zero(), kRocketRange, "Player");

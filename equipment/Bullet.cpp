@@ -6,7 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/reflect/Instantiate.h"
+#include "engine/reflect/ObjectPool.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/ParticleSystem.h"
 #include "equipment/ExplosionEffect.h"
@@ -40,6 +40,14 @@ ParticleSystem* Trail(Transform& root) {
 bool Inert(const EnemyBase& e) { return e.state == EnemyState::None || e.state == EnemyState::Dead; }
 
 }  // namespace
+
+void Bullet::Awake() {
+  spent_ = false;
+  rBody = nullptr;
+  ownerWarrior = nullptr;
+  range = 0.f;
+  startPosition = Vector3::zero();
+}
 
 void Bullet::TakeOwner(const std::string& _ownerTag) {
   ownerTag = _ownerTag;
@@ -118,7 +126,7 @@ void Bullet::ExplodeWith(float blastDamage) {
   spent_ = true;
   Vector3 at = transform().position();
   if (explosionEffectTemplate) {
-    GameObject* blast = Instantiate(explosionEffectTemplate->gameObject(), at, Quaternion::identity());
+    GameObject* blast = Spawn(explosionEffectTemplate->gameObject(), at, Quaternion::identity());
     if (auto* effect = blast->GetComponent<ExplosionEffect>()) effect->Init(blastDamage, ownerTag);
     Destroy(blast, kBlastSeconds);
   }

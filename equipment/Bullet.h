@@ -35,6 +35,8 @@ class Bullet : public Behaviour {
   // leaves its parent and explodes by itself after 3 s unless something happens first. `_range` 0 or
   // less flies without limit.
   virtual void Init(Vector3 _startVelocity, float _range, const std::string& _ownerTag);
+  // Starts unlaunched: shots come from pools, so a reused one must not remember its last flight.
+  void Awake() override;
   void FixedUpdate() override;
   void OnTriggerEnter(Collider& other) override;
   // Blast, trail and effect, then the bullet goes. Once: later calls do nothing.

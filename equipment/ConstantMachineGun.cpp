@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/reflect/Instantiate.h"
+#include "engine/reflect/ObjectPool.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "equipment/Bullet.h"
 #include "game/GameSounds.h"
@@ -48,7 +48,7 @@ void ConstantMachineGun::FixedUpdate() {
 void ConstantMachineGun::Fire() {
   cooldown = 0.f;
   if (!bulletTemplate) return;
-  Bullet* bullet = Instantiate(*bulletTemplate, barrel ? barrel.get() : &transform());
+  Bullet* bullet = Spawn(*bulletTemplate, barrel ? barrel.get() : &transform());
   Vehicle* owner = ownerVehicle();
   Vector3 inherited = owner && owner->rBody ? owner->rBody->velocity() : Vector3::zero();
   bullet->Init(inherited, range, ownerTag);

@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/math/Random.h"
-#include "engine/reflect/Instantiate.h"
+#include "engine/reflect/ObjectPool.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "equipment/Bullet.h"
 #include "game/Lazy.h"
@@ -70,7 +70,7 @@ void Drone::Update() {
 void Drone::Fire() {
   cooldown = 0.f;
   if (!bulletTemplate || !barrel) return;
-  Bullet* bullet = Instantiate(*bulletTemplate, barrel.get());
+  Bullet* bullet = Spawn(*bulletTemplate, barrel.get());
   bullet->Init(Vector3::zero(), range, "Player");
 }
 

@@ -15,7 +15,14 @@ void ExplosionEffect::Init(float _damage, const std::string& _ownerTag) {
   ownerTag = _ownerTag;
 }
 
-void ExplosionEffect::Awake() { StartCoroutine(BlastCR()); }
+void ExplosionEffect::Awake() {
+  // Blasts come from a pool: a reused one gathers afresh.
+  rigidbodies.clear();
+  damage = 0.f;
+  ownerTag.clear();
+  gathering_ = true;
+  StartCoroutine(BlastCR());
+}
 
 void ExplosionEffect::OnTriggerEnter(Collider& other) {
   if (!gathering_) return;

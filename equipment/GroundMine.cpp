@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
-#include "engine/reflect/Instantiate.h"
+#include "engine/reflect/ObjectPool.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "equipment/ExplosionEffect.h"
 #include "game/ParticleManager.h"
@@ -26,7 +26,7 @@ void GroundMine::Explode() {
   ParticleManager::Play(ParticleType::BigExplosion, at);
   // The blast keeps its defaults: no damage and no side, so it only throws things about.
   if (explosionEffectTemplate) {
-    ExplosionEffect* blast = Instantiate(*explosionEffectTemplate, at, Quaternion::identity());
+    ExplosionEffect* blast = Spawn(*explosionEffectTemplate, at, Quaternion::identity());
     Destroy(&blast->gameObject(), kBlastSeconds);
   }
   Destroy(&gameObject());

@@ -7,7 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
-#include "engine/reflect/Instantiate.h"
+#include "engine/reflect/ObjectPool.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "equipment/ExplosionEffect.h"
 #include "game/ParticleManager.h"
@@ -68,7 +68,7 @@ void LandMine::Explode() {
   const Vector3 at = transform().position();
   ParticleManager::Play(ParticleType::BigExplosion, at);
   if (explosionEffectTemplate) {
-    ExplosionEffect* blast = Instantiate(*explosionEffectTemplate, at, Quaternion::identity());
+    ExplosionEffect* blast = Spawn(*explosionEffectTemplate, at, Quaternion::identity());
     blast->Init(damage, "Player");
     Destroy(&blast->gameObject(), kBlastSeconds);
   }

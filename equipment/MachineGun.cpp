@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/reflect/Instantiate.h"
+#include "engine/reflect/ObjectPool.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/ParticleSystem.h"
 #include "equipment/Bullet.h"
@@ -80,7 +80,7 @@ void MachineGun::Fire() {
   cooldown = 0.f;
   if (particle) particle->Play();
   if (!bulletTemplate) return;
-  Bullet* bullet = Instantiate(*bulletTemplate, barrel ? barrel.get() : &transform());
+  Bullet* bullet = Spawn(*bulletTemplate, barrel ? barrel.get() : &transform());
   Vehicle* owner = ownerVehicle();
   Vector3 inherited = owner && owner->rBody ? owner->rBody->velocity() : Vector3::zero();
   bullet->Init(inherited, range, ownerTag);

@@ -7,7 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/reflect/Instantiate.h"
+#include "engine/reflect/ObjectPool.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/Image.h"
 #include "equipment/Bullet.h"
@@ -67,7 +67,7 @@ void SideMachineGun::Fire() {
   Vector3 inherited = owner && owner->rBody ? owner->rBody->velocity() : Vector3::zero();
   for (const Ref<Transform>& barrel : barrels) {
     if (!barrel) continue;
-    Instantiate(*bulletTemplate, barrel.get())->Init(inherited, range, ownerTag);
+    Spawn(*bulletTemplate, barrel.get())->Init(inherited, range, ownerTag);
   }
   GameSounds::Play(GameSound::ShotSide, transform().position());  // one report for the volley
 }

@@ -476,6 +476,50 @@ TEST_F(WeaponsTest, ABlastHitsEachBodyOnceInItsFirstMomentAndNeverItsOwnSide) {
   EXPECT_FLOAT_EQ(late->currentEnergy, 100.f);
 }
 
+// Shots and blasts come from pools: the second round reuses the first round's objects, and they must hit
+// as fresh ones do (a reused shot that still thought itself spent would fly through, a reused blast that
+// still held its last bodies would spare them).
+TEST_F(WeaponsTest, AReusedShotAndBlastHitAsFreshOnes) {
+  // Round by round a new target stands in the line of fire; the last one is taken far away.
+  Health* targets[2];
+  for (int i = 0; i < 2; ++i) {
+    EnemyBase* enemy = Enemy({50.f * float(i), 1, 5});
+    enemy->gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+    targets[i] = enemy->GetComponent<Health>();
+  }
+  auto* gun = MountGun<ConstantMachineGun>(nullptr, {0, 1, 0});
+  gun->gameObject().set_tag("Player");
+  Bullet* shot = ShotTemplate(20.f);
+  shot->damage = 7.f;
+  shot->explosionEffectTemplate = BlastTemplate(2.f);
+  shot->explodeDamage = 3.f;
+  gun->bulletTemplate = shot;
+  Step();
+  Bullet* first = nullptr;
+  ExplosionEffect* firstBlast = nullptr;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 1) {
+      targets[0]->transform().set_position({50, 1, 5});
+      targets[1]->transform().set_position({0, 1, 5});
+      Step();
+    }
+    gun->Fire();
+    Bullet* fired = Shots()[0];
+    if (round == 0) first = fired;
+    else EXPECT_EQ(fired, first) << "the second shot is the first one, parked and handed out again";
+    StepSeconds(0.6f);
+    std::vector<ExplosionEffect*> blasts = FindObjectsOfType<ExplosionEffect>();
+    ASSERT_EQ(blasts.size(), 1u);
+    if (round == 0) firstBlast = blasts[0];
+    else EXPECT_EQ(blasts[0], firstBlast);
+    EXPECT_FLOAT_EQ(targets[round]->currentEnergy, 90.f) << "the shot's 7 and the blast's 3";
+    StepSeconds(3.f);  // the blast goes back too
+    EXPECT_TRUE(FindObjectsOfType<ExplosionEffect>().empty());
+  }
+  EXPECT_FLOAT_EQ(targets[0]->currentEnergy, 90.f) << "the reused blast did not reach back to the first target";
+}
+
 // ---- the side gun -------------------------------------------------------------------------------------
 
 TEST_F(WeaponsTest, TheSideGunSlowsPerVolleyToItsCapAndCoolsAfterRelease) {

@@ -2,7 +2,7 @@
 
 #include "enemies/HitToGround.h"
 #include "engine/core/Log.h"
-#include "engine/reflect/Instantiate.h"
+#include "engine/reflect/ObjectPool.h"
 #include "game/GameSounds.h"
 
 namespace ih {
@@ -60,7 +60,7 @@ GameObject* ParticleManager::PlayParticle(ParticleType _id, Vector3 _pos, float 
     Log::Error(Str(gameObject().name(), ": ParticleManager.particleTemplates has no template at index ", index));
     return nullptr;
   }
-  GameObject* copy = Instantiate(*particleTemplates[size_t(index)], _pos, Quaternion::identity(), &transform());
+  GameObject* copy = Spawn(*particleTemplates[size_t(index)], _pos, Quaternion::identity(), &transform());
   if (_duration > 0.f) Destroy(copy, _duration);
   return copy;
 }
@@ -70,7 +70,7 @@ ih::HitToGround* ParticleManager::HitToGroundClass(Vector3 _pos, float _damage) 
     Log::Error(Str(gameObject().name(), ": ParticleManager.hitToGroundTemplate is not set"));
     return nullptr;
   }
-  ih::HitToGround* slam = Instantiate(*hitToGroundTemplate, _pos, Quaternion::identity(), &transform());
+  ih::HitToGround* slam = Spawn(*hitToGroundTemplate, _pos, Quaternion::identity(), &transform());
   slam->Init(_damage);
   return slam;
 }

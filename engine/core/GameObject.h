@@ -9,6 +9,7 @@
 namespace ih {
 
 class Scene;
+struct PoolShelf;
 
 class GameObject final : public Object {
  public:
@@ -112,6 +113,7 @@ class GameObject final : public Object {
   Scene* scene_ = nullptr;
   GameObject* prevLive_ = nullptr;  // the world's intrusive list of live objects, in creation order
   GameObject* nextLive_ = nullptr;
+  PoolShelf* shelf_ = nullptr;  // set on the root of a pooled copy: destroying it parks it there
 };
 
 // ---- template definitions needing both classes ----

@@ -1,5 +1,6 @@
 #pragma once
 // Base of everything that lives in a scene or in the asset store, and the weak reference to it.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -8,12 +9,18 @@ namespace ih {
 
 class Object;
 class TypeInfo;
+struct RoutinePromise;
 
 namespace detail {
-// Shared by an object and every Ref to it; outlives the object while refs remain.
+// Shared by an object and every Ref to it; outlives the object while refs remain. Blocks come and go
+// with every pooled or short-lived object, so they are recycled through a free list of their own.
 struct ControlBlock {
   Object* object;
   uint32_t refs;
+  RoutinePromise* routines = nullptr;  // the owner's running routines, oldest first (the scheduler's list)
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
 };
 }  // namespace detail
 
@@ -37,12 +44,17 @@ class Object {
     if (!cb_) cb_ = new detail::ControlBlock{this, 1};
     return cb_;
   }
+  // The block if one was ever made (nothing refers to the object otherwise).
+  detail::ControlBlock* existingControl() const { return cb_; }
 
  protected:
   std::string name_;
 
  private:
   friend class World;
+  // Lets every reference to the object read empty, as destruction does, while the object itself stays
+  // (a pooled copy being parked); the next reference gets a fresh block.
+  void DetachControl();
   detail::ControlBlock* cb_ = nullptr;
   const TypeInfo* type_ = nullptr;
   uint64_t id_ = NextId();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
 #include <thread>
+#include <typeinfo>
 
 #include "engine/core/Guard.h"
 #include "engine/core/Log.h"
@@ -64,6 +66,7 @@ World::~World() {
   // Every live object goes with its callbacks, as at quit; then routines, then the systems.
   std::vector<GameObject*> roots = RootObjects();
   for (GameObject* g : roots) DestroyNow(g);
+  DeleteParked();  // while the systems their components talk to still exist
   routines_.StopEverything();
   destroyQueue_.clear();
   while (!systems_.empty()) systems_.pop_back();
@@ -133,12 +136,14 @@ void World::UnlinkLive(GameObject* go) {
 void World::RegisterBehaviour(Behaviour* b) {
   b->listIndex_ = static_cast<int32_t>(behaviours_.size());
   behaviours_.push_back(b);
-  b->fixedIndex_ = static_cast<int32_t>(fixedList_.size());
-  fixedList_.push_back(b);
-  b->updateIndex_ = static_cast<int32_t>(updateList_.size());
-  updateList_.push_back(b);
-  b->lateIndex_ = static_cast<int32_t>(lateList_.size());
-  lateList_.push_back(b);
+  // A class already known not to override a callback (a pooled copy coming back) skips its list.
+  auto join = [b](std::vector<Behaviour*>& list, int32_t& index, bool wants) {
+    index = wants ? static_cast<int32_t>(list.size()) : -1;
+    if (wants) list.push_back(b);
+  };
+  join(fixedList_, b->fixedIndex_, b->wantsFixedUpdate_);
+  join(updateList_, b->updateIndex_, b->wantsUpdate_);
+  join(lateList_, b->lateIndex_, b->wantsLateUpdate_);
   b->pendingIndex_ = static_cast<int32_t>(pendingStart_.size());
   pendingStart_.push_back(b);
 }
@@ -167,8 +172,12 @@ void World::WakeTree(GameObject& root) {
       if (b->enabled_ && root.activeInHierarchy()) OnBehaviourEnabled(*b);
     }
   }
-  std::vector<Transform*> kids = root.transform().children();
-  for (Transform* t : kids) WakeTree(t->gameObject());
+  // The children as they are now (an Awake may add or move some), on a list shared with nested calls.
+  const size_t first = wakeScratch_.size();
+  for (Transform* t : root.transform().children()) wakeScratch_.push_back(&t->gameObject());
+  const size_t last = wakeScratch_.size();
+  for (size_t i = first; i < last; ++i) WakeTree(*wakeScratch_[i]);
+  wakeScratch_.resize(first);
 }
 
 void World::OnActivated(GameObject& go) {
@@ -293,7 +302,16 @@ void World::Unlist(Behaviour* b) {
 void World::DestroyNow(GameObject* go) {
   // Callbacks first, over the whole subtree, while everything still exists.
   DisableTree(*go);
-  std::vector<GameObject*> order;  // pre-order
+  // The shared list serves the outermost call; an OnDestroy that destroys something else at once gets a
+  // list of its own.
+  std::vector<GameObject*> nested;
+  std::vector<GameObject*>& order = destroyDepth_ == 0 ? subtreeScratch_ : nested;
+  ++destroyDepth_;
+  struct DepthGuard {
+    int& depth;
+    ~DepthGuard() { --depth; }
+  } depthGuard{destroyDepth_};
+  order.clear();
   struct Collect {
     static void Run(GameObject* g, std::vector<GameObject*>& out) {
       out.push_back(g);
@@ -315,6 +333,10 @@ void World::DestroyNow(GameObject* go) {
   order.clear();
   Collect::Run(go, order);
   go->transform().SetParent(nullptr, true);
+  if (go->shelf_ && Park(go, order)) {
+    order.clear();
+    return;
+  }
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     GameObject* g = *it;
     for (Component* c : g->components_) {
@@ -330,20 +352,152 @@ void World::DestroyNow(GameObject* go) {
     g->transform().children_.clear();
     delete g;
   }
+  order.clear();
+}
+
+// ---- pools ---------------------------------------------------------------------------------------
+
+namespace {
+// Same components (by class) and children, all the way down: what a copy of `src` would be.
+bool SameShape(const GameObject& src, const GameObject& copy) {
+  const auto& a = src.components();
+  const auto& b = copy.components();
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (typeid(*a[i]) != typeid(*b[i])) return false;
+  const auto& ka = src.transform().children();
+  const auto& kb = copy.transform().children();
+  if (ka.size() != kb.size()) return false;
+  for (size_t i = 0; i < ka.size(); ++i)
+    if (!SameShape(ka[i]->gameObject(), kb[i]->gameObject())) return false;
+  return true;
+}
+
+bool IsCloneName(const std::string& name, const std::string& base) {
+  static constexpr std::string_view kSuffix = "(Clone)";
+  return name.size() == base.size() + kSuffix.size() && name.compare(0, base.size(), base) == 0 &&
+         std::string_view(name).substr(base.size()) == kSuffix;
+}
+}  // namespace
+
+bool World::Park(GameObject* root, std::vector<GameObject*>& order) {
+  // Its callbacks have run as for any destroyed object. A copy that no longer matches its template
+  // (a child taken away, a component added) cannot be handed out as a fresh one: it is deleted instead.
+  PoolShelf* shelf = root->shelf_;
+  const GameObject* src = shelf->source.get();
+  if (!src || !SameShape(*src, *root)) {
+    root->shelf_ = nullptr;
+    return false;
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    GameObject* g = *it;
+    for (Component* c : g->components_) {
+      if (auto* b = c->AsBehaviour()) {
+        routines_.StopAll(b);
+        Unlist(b);
+      }
+      c->DetachControl();
+    }
+    UnlinkLive(g);
+    g->DetachControl();
+  }
+  shelf->parked.push_back(root);
+  return true;
+}
+
+PoolShelf& World::ShelfFor(const GameObject& original) {
+  for (auto& s : shelves_)
+    if (s->source.get() == &original) return *s;
+  shelves_.push_back(std::make_unique<PoolShelf>());
+  shelves_.back()->source = const_cast<GameObject*>(&original);
+  return *shelves_.back();
+}
+
+size_t World::parkedCount() const {
+  size_t n = 0;
+  for (const auto& s : shelves_) n += s->parked.size();
+  return n;
+}
+
+GameObject* World::Unpark(PoolShelf& shelf) {
+  const GameObject* src = shelf.source.get();
+  if (!src || shelf.parked.empty()) return nullptr;
+  GameObject* root = shelf.parked.back();
+  shelf.parked.pop_back();
+  // Everything a fresh copy gets when it is built, in the same order (instance ids included: they
+  // order contacts and seed effects). Fields are copied by the caller.
+  struct Walk {
+    World& w;
+    void Run(const GameObject& s, GameObject& d, GameObject* parent) {
+      d.id_ = Object::NextId();
+      d.transform_->id_ = Object::NextId();
+      // A copy of a node with its own transform class makes a plain one first and swaps it out.
+      if (typeid(*s.transform_) != typeid(Transform)) (void)Object::NextId();
+      if (parent) {
+        if (d.name_ != s.name_) d.name_ = s.name_;
+      } else if (!IsCloneName(d.name_, s.name_)) {
+        d.name_ = s.name_ + "(Clone)";
+      }
+      if (d.tag_ != s.tag_) d.tag_ = s.tag_;
+      d.layer_ = s.layer_;
+      d.activeSelf_ = s.activeSelf_;
+      d.destroyScheduled_ = false;
+      d.dontDestroyOnLoad_ = false;
+      w.RegisterLive(&d);
+      Transform& dt = *d.transform_;
+      const Transform& st = *s.transform_;
+      dt.localPosition_ = st.localPosition_;
+      dt.localRotation_ = st.localRotation_;
+      dt.localScale_ = st.localScale_;
+      dt.MarkDirty();
+      d.activeInHierarchy_ = d.activeSelf_ && (!parent || parent->activeInHierarchy_);
+      for (size_t i = 1; i < d.components_.size(); ++i) {
+        Component* c = d.components_[i];
+        const Component* sc = s.components_[i];
+        c->id_ = Object::NextId();
+        if (c->name_ != sc->name_) c->name_ = sc->name_;
+        c->awoken_ = false;
+        c->destroyScheduled_ = false;
+        if (auto* b = c->AsBehaviour()) {
+          b->enabled_ = static_cast<const Behaviour*>(sc)->enabled_;
+          b->started_ = false;
+          b->enabledCalled_ = false;
+          w.RegisterBehaviour(b);
+        }
+      }
+      const auto& sk = st.children_;
+      const auto& dk = dt.children_;
+      for (size_t i = 0; i < dk.size(); ++i) Run(sk[i]->gameObject(), dk[i]->gameObject(), &d);
+    }
+  };
+  Walk{*this}.Run(*src, *root, nullptr);
+  root->shelf_ = &shelf;
+  return root;
+}
+
+void World::DeleteParked() {
+  for (auto& s : shelves_) {
+    for (GameObject* root : s->parked) DeleteTemplateTree(root);
+    s->parked.clear();
+  }
 }
 
 void World::ProcessDestroyQueue() {
   // Destruction may schedule more; run until nothing due is left.
+  // The two scratch lists are swapped in and out, so a busy frame builds no new lists.
+  std::vector<PendingDestroy>& due = dueScratch_;
+  std::vector<PendingDestroy>& later = laterScratch_;
   for (int guard = 0; guard < 64 && !destroyQueue_.empty(); ++guard) {
-    std::vector<PendingDestroy> due;
-    std::vector<PendingDestroy> later;
+    due.clear();
+    later.clear();
     for (auto& d : destroyQueue_) {
       if (d.at <= Time::time_ + 1e-9)
         due.push_back(std::move(d));
       else
         later.push_back(std::move(d));
     }
-    destroyQueue_ = std::move(later);
+    destroyQueue_.swap(later);
+    later.clear();
     if (due.empty()) break;
     for (auto& d : due) {
       Object* o = d.target.get();
@@ -354,6 +508,7 @@ void World::ProcessDestroyQueue() {
         DestroyComponentNow(c);
     }
   }
+  due.clear();  // lets go of the references
 }
 
 GameObject* World::FindWithTag(const std::string& tag) const {

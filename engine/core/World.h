@@ -51,6 +51,13 @@ void RegisterWorldSystem(SystemRegistration r);
 // Deletes a template and its children (templates are not owned by the world).
 void DeleteTemplateTree(GameObject* root);
 
+// Copies of one template kept for reuse (see engine/reflect/ObjectPool.h): destroying a pooled copy
+// parks it here, switched off and out of the world's lists, until Spawn hands it out again.
+struct PoolShelf {
+  Ref<GameObject> source;            // the template; a shelf whose template is gone is never used again
+  std::vector<GameObject*> parked;   // roots, most recently parked last
+};
+
 class Scene {
  public:
   std::string name;
@@ -103,6 +110,15 @@ class World {
   void OnBehaviourEnabled(Behaviour& b);
   void OnBehaviourDisabled(Behaviour& b);
   void RegisterBehaviour(Behaviour* b);
+
+  // ---- pools (engine/reflect/ObjectPool.h builds on these)
+  // The shelf for copies of `original`, made on first use.
+  PoolShelf& ShelfFor(const GameObject& original);
+  // A parked copy of the shelf's template, renumbered and registered as a fresh copy would be (new
+  // instance ids in copy order, back in the live list and the callback lists, flags and placement as the
+  // template's). Its fields are not copied and it is not woken: the caller does both. Null when none.
+  GameObject* Unpark(PoolShelf& shelf);
+  size_t parkedCount() const;
 
   // ---- routines
   RoutineScheduler& routines() { return routines_; }
@@ -157,6 +173,9 @@ class World {
   void FixedStep();
   void ProcessDestroyQueue();
   void DestroyNow(GameObject* go);
+  // The last part of DestroyNow for a pooled copy still shaped as its template: parks it instead.
+  bool Park(GameObject* root, std::vector<GameObject*>& order);
+  void DeleteParked();
   void DestroyComponentNow(Component* c);
   void Unlist(Behaviour* b);
   void DisableTree(GameObject& go);
@@ -185,6 +204,10 @@ class World {
     double at;  // game time
   };
   std::vector<PendingDestroy> destroyQueue_;
+  // Reused by every pass over the queue, so destroying costs no new lists once they have grown.
+  std::vector<PendingDestroy> dueScratch_, laterScratch_;
+  std::vector<GameObject*> subtreeScratch_;  // pre-order of the subtree DestroyNow works on
+  int destroyDepth_ = 0;                     // DestroyNow inside an OnDestroy gets lists of its own
 
   RoutineScheduler routines_;
   std::vector<std::pair<int, std::unique_ptr<WorldSystem>>> systems_;
@@ -197,6 +220,9 @@ class World {
 
   std::mutex mainQueueMutex_;
   std::vector<std::function<void()>> mainQueue_;
+
+  std::vector<std::unique_ptr<PoolShelf>> shelves_;
+  std::vector<GameObject*> wakeScratch_;  // children being woken, shared by nested WakeTree calls
 
   std::vector<GameObject*> keptTemplates_;
   int stepThreads_ = 1;

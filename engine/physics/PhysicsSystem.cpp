@@ -210,13 +210,20 @@ void PhysicsSystem::Unregister(Rigidbody& rb) {
 }
 
 void PhysicsSystem::UpdateNesting(GameObject& root) {
-  for (Rigidbody* rb : root.GetComponentsInChildren<Rigidbody>(true))
+  // Shared lists: every shot that comes and goes passes through here.
+  bodyScratch_.clear();
+  root.CollectInChildren(bodyScratch_, true);
+  for (Rigidbody* rb : bodyScratch_)
     if (rb->slot_ >= 0) rb->nested_ = NearestBody(rb->transform().parent()) != nullptr;
+  bodyScratch_.clear();
 }
 
 void PhysicsSystem::MarkSubtreeDirty(GameObject& root) {
-  for (Collider* c : root.GetComponentsInChildren<Collider>(true))
+  colliderScratch_.clear();
+  root.CollectInChildren(colliderScratch_, true);
+  for (Collider* c : colliderScratch_)
     if (c->slot_ >= 0) MarkDirty(*c);
+  colliderScratch_.clear();
 }
 
 void PhysicsSystem::SyncBody(Rigidbody& rb) {
@@ -583,7 +590,18 @@ size_t PhysicsSystem::FindPair(uint64_t lo, uint64_t hi) const {
 }
 
 void PhysicsSystem::EndPairs(Collider& c, Leave how) {
-  std::vector<TriggerCall> ended;  // callbacks below may end more pairs; this list is ours alone
+  // Callbacks below may end more pairs, so each nesting level has a list of its own, kept for reuse.
+  if (endDepth_ == endedScratch_.size()) endedScratch_.emplace_back();
+  std::vector<TriggerCall>& ended = endedScratch_[endDepth_++];
+  struct Level {
+    size_t& depth;
+    std::vector<TriggerCall>& list;
+    ~Level() {
+      list.clear();
+      --depth;
+    }
+  } level{endDepth_, ended};
+  ended.clear();
   for (size_t i = 0; i < pairs_.size();) {
     TriggerPair& p = pairs_[i];
     if (p.a != &c && p.b != &c) {
@@ -677,6 +695,8 @@ void PhysicsSystem::DeliverCollision(Collider& self, Collider& other, const Coll
 void PhysicsSystem::OnFixedStepEvents() {
   // Exits of colliders disabled or deactivated since the last step.
   exits_.swap(pendingExits_);
+  // The two lists trade places every step; both keep the larger room, so neither grows again and again.
+  if (pendingExits_.capacity() < exits_.capacity()) pendingExits_.reserve(exits_.capacity());
   for (size_t i = 0; i < exits_.size(); ++i) {
     TriggerCall& e = exits_[i];
     TriggerCall call{e.kind, std::move(e.a), std::move(e.b), e.lo, e.hi, e.sides};

@@ -8,6 +8,7 @@
 // when the collider is a shape of a body on another object, on that body's object; the other side
 // receives the same with the roles swapped. A collider that is disabled or deactivated while touching a
 // trigger gets its exits at the next step; one being destroyed sends them at once to the other side only.
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,10 @@ class PhysicsSystem : public WorldSystem {
   void Write(Rigidbody& rb);
   void UpdateNesting(GameObject& root);
   void MarkSubtreeDirty(GameObject& root);
+  std::vector<Rigidbody*> bodyScratch_;       // UpdateNesting's walk
+  std::deque<std::vector<TriggerCall>> endedScratch_;  // EndPairs' lists, one per nesting level (stay put as it grows)
+  size_t endDepth_ = 0;
+  std::vector<Collider*> colliderScratch_;    // MarkSubtreeDirty's walk
   void CheckBrokenJoints();
 
   size_t FindPair(uint64_t lo, uint64_t hi) const;

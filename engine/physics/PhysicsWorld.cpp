@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsAllocator.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace ih {
@@ -445,7 +446,8 @@ void PhysicsWorld::Impl::EnforceFrozenAxes() {
 // ---------------------------------------------------------------------------------------------------------
 // World
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+// The allocator goes in before the world's first Bullet object.
+PhysicsWorld::PhysicsWorld() : impl_((physics_alloc::Install(), std::make_unique<Impl>())) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Step(float dt) {

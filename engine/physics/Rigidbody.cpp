@@ -11,6 +11,11 @@ Rigidbody::~Rigidbody() {
   if (system_ && slot_ >= 0) system_->Unregister(*this);
 }
 
+void Rigidbody::Awake() {
+  explicitCenter_ = false;
+  center_ = Vector3::zero();
+}
+
 void Rigidbody::OnEnable() {
   system_ = PhysicsSystem::Current();
   if (system_) system_->Register(*this);

@@ -69,6 +69,7 @@ class Rigidbody : public Behaviour {
   // The body in the world's PhysicsWorld; invalid while the component is disabled or inactive.
   BodyHandle handle() const { return body_; }
 
+  void Awake() final;  // a pooled copy's body starts from its fields alone, as a fresh one does
   void OnEnable() final;
   void OnDisable() final;
   void OnDestroy() final;

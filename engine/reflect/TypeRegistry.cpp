@@ -300,8 +300,11 @@ void WriteRecordFields(const TypeInfo* t, const void* self, Json& out) {
 }
 
 void CopyRecordFields(const TypeInfo* t, const void* src, void* dst, const CloneMap* map) {
-  for (const FieldInfo* f : t->AllFields())
-    f->ops->copy(f->address(const_cast<void*>(src)), f->address(dst), map);
+  // Base fields first, as AllFields lists them, without building the list: records are copied for every
+  // instantiated component that holds one.
+  if (!t) return;
+  CopyRecordFields(t->base, src, dst, map);
+  for (const FieldInfo& f : t->fields) f.ops->copy(f.address(const_cast<void*>(src)), f.address(dst), map);
 }
 
 }  // namespace detail

@@ -158,6 +158,9 @@ void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f) {
 }
 
 void ParticleSystem::Awake() {
+  // A pooled copy wakes again: it starts from the clock a fresh one has.
+  time_ = delayLeft_ = 0.f;
+  rateCarry_ = 0.0;
   rng_.Seed(GetInstanceID() * 0x9E3779B97F4A7C15ull + 1);
   particles_.reserve(static_cast<size_t>(std::clamp(maxParticles, 0, kParticleCeiling)));
 }

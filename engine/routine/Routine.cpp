@@ -77,6 +77,7 @@ bool RoutineHandle::Awaiter::await_suspend(std::coroutine_handle<RoutinePromise>
   p.wait.kind = WaitKind::Awaiting;
   p.wait.predicate = nullptr;
   target->awaiters.push_back(&p);
+  p.awaiting = target;
   return true;
 }
 
@@ -109,6 +110,41 @@ namespace {
 // make one second despite rounding.
 constexpr double kTimeSlack = 1e-5;
 Routine::Handle HandleOf(RoutinePromise* p) { return Routine::Handle::from_promise(*p); }
+
+// Tokens are made for every started routine; their shared blocks are recycled (main thread only).
+template <typename T>
+struct TokenAllocator {
+  using value_type = T;
+  struct FreeNode {
+    FreeNode* next;
+  };
+  static inline FreeNode* free = nullptr;
+  TokenAllocator() = default;
+  template <typename U>
+  TokenAllocator(const TokenAllocator<U>&) {}
+  T* allocate(size_t n) {
+    static_assert(sizeof(T) >= sizeof(FreeNode));
+    if (n == 1 && free) {
+      FreeNode* f = free;
+      free = f->next;
+      return reinterpret_cast<T*>(f);
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) {
+    if (n != 1) {
+      ::operator delete(p);
+      return;
+    }
+    auto* f = reinterpret_cast<FreeNode*>(p);
+    f->next = free;
+    free = f;
+  }
+  template <typename U>
+  bool operator==(const TokenAllocator<U>&) const {
+    return true;
+  }
+};
 void ReleaseOwner(RoutinePromise* p) {
   if (p->owner && --p->owner->refs == 0) delete p->owner;
   p->owner = nullptr;
@@ -121,9 +157,43 @@ void RoutineScheduler::Register(RoutinePromise* p, detail::ControlBlock* owner) 
   p->scheduler = this;
   p->owner = owner;
   if (owner) ++owner->refs;
-  p->token = std::make_shared<RoutineToken>();
+  p->token = std::allocate_shared<RoutineToken>(TokenAllocator<RoutineToken>());
   p->token->promise = p;
+  p->slot = active_.size();
   active_.push_back(p);
+  LinkToOwner(p);
+}
+
+void RoutineScheduler::LinkToOwner(RoutinePromise* p) {
+  if (!p->owner) return;
+  RoutinePromise*& head = p->owner->routines;
+  if (!head) {
+    head = p;
+    p->ownerPrev = p;
+    p->ownerNext = nullptr;
+    return;
+  }
+  RoutinePromise* tail = head->ownerPrev;
+  tail->ownerNext = p;
+  p->ownerPrev = tail;
+  p->ownerNext = nullptr;
+  head->ownerPrev = p;
+}
+
+void RoutineScheduler::UnlinkFromOwner(RoutinePromise* p) {
+  if (!p->owner || !p->ownerPrev) return;
+  RoutinePromise*& head = p->owner->routines;
+  if (head == p) {
+    head = p->ownerNext;
+    if (head) head->ownerPrev = p->ownerPrev;
+  } else {
+    p->ownerPrev->ownerNext = p->ownerNext;
+    if (p->ownerNext)
+      p->ownerNext->ownerPrev = p->ownerPrev;
+    else
+      head->ownerPrev = p->ownerPrev;
+  }
+  p->ownerPrev = p->ownerNext = nullptr;
 }
 
 RoutineHandle RoutineScheduler::Start(Object* owner, Routine routine) {
@@ -180,14 +250,16 @@ void RoutineScheduler::Finish(RoutinePromise* p, bool stopped) {
       Finish(c, true);
   }
   // A stopped awaiter must not be woken later by whatever it waited for.
-  if (p->wait.kind == WaitKind::Awaiting) {
-    for (RoutinePromise* other : active_)
-      if (other && other != p) std::erase(other->awaiters, p);
+  if (p->awaiting) {
+    std::erase(p->awaiting->awaiters, p);
+    p->awaiting = nullptr;
   }
   std::vector<RoutinePromise*> awaiters = std::move(p->awaiters);
-  auto it = std::find(active_.begin(), active_.end(), p);
-  if (it != active_.end()) *it = nullptr;
+  for (RoutinePromise* a : awaiters)
+    if (a->awaiting == p) a->awaiting = nullptr;
+  if (p->slot < active_.size() && active_[p->slot] == p) active_[p->slot] = nullptr;
   needsCompact_ = true;
+  UnlinkFromOwner(p);
   ReleaseOwner(p);
   HandleOf(p).destroy();
 
@@ -216,13 +288,23 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 
 void RoutineScheduler::StopAll(const Object* owner) {
   if (!owner) return;
-  for (size_t i = 0; i < active_.size(); ++i) {
-    RoutinePromise* p = active_[i];
-    if (!p || !p->owner || p->owner->object != owner || p->stopRequested) continue;
-    if (p->running)
+  detail::ControlBlock* block = owner->existingControl();
+  if (!block) return;  // nothing ever referred to it, so no routine runs on it
+  // Start order. Finishing one may finish others of the list (its child), so each finish starts again
+  // from the head; routines already asked to stop (running ones) stay linked and are stepped over.
+  RoutinePromise* p = block->routines;
+  while (p) {
+    if (p->stopRequested) {
+      p = p->ownerNext;
+      continue;
+    }
+    if (p->running) {
       p->stopRequested = true;
-    else
-      Finish(p, true);
+      p = p->ownerNext;
+      continue;
+    }
+    Finish(p, true);
+    p = block->routines;
   }
 }
 
@@ -286,6 +368,7 @@ void RoutineScheduler::Run(RoutinePass pass) {
 void RoutineScheduler::Compact() {
   if (!needsCompact_ || passDepth_ > 0) return;
   std::erase(active_, nullptr);
+  for (size_t i = 0; i < active_.size(); ++i) active_[i]->slot = i;
   needsCompact_ = false;
 }
 

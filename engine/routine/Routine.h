@@ -118,6 +118,12 @@ struct RoutinePromise {
   WaitInfo wait;
   std::shared_ptr<RoutineToken> token;
   std::vector<RoutinePromise*> awaiters;  // routines waiting for this one to end
+  RoutinePromise* awaiting = nullptr;     // the routine whose handle this one awaits, if any
+  // The owner's routines in start order (a ring through ownerPrev, so the head's is the tail), and
+  // this one's place in the scheduler's list: stopping costs what the owner runs, not what all run.
+  RoutinePromise* ownerNext = nullptr;
+  RoutinePromise* ownerPrev = nullptr;
+  size_t slot = 0;
   bool running = false;
   bool stopRequested = false;
 
@@ -181,6 +187,8 @@ class RoutineScheduler {
 
  private:
   void Register(RoutinePromise* p, detail::ControlBlock* owner);
+  void LinkToOwner(RoutinePromise* p);
+  void UnlinkFromOwner(RoutinePromise* p);
   // Finishes a routine whose wait condition throws.
   bool IsReady(RoutinePromise* p, RoutinePass pass);
   void Finish(RoutinePromise* p, bool stopped);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,45 @@ TEST_F(RoutineTest, StartOnAnInactiveObjectIsRefused) {
   Log::SetConsole(true);
   EXPECT_FALSE(h.running());
   EXPECT_TRUE(cap.Contains("inactive"));
+}
+
+// Stopping an owner's routines ends exactly its own (children included), whatever else runs, and a waiter
+// of another owner whose awaited routine was stopped goes on at the next frame.
+TEST_F(RoutineTest, StoppingAllOfAnOwnersRoutinesLeavesEveryOtherOwnersRunning) {
+  struct R {
+    static Routine Ticks(const char* who, std::vector<std::string>& log) {
+      for (;;) {
+        co_await Wait::Frame();
+        log.push_back(who);
+      }
+    }
+    static Routine Parent(std::vector<std::string>& log) { co_await Ticks("child", log); }
+    static Routine Waiter(RoutineHandle h, std::vector<std::string>& log) {
+      co_await h;
+      log.push_back("waiter resumed");
+    }
+  };
+  Host* other = (new GameObject("other"))->AddComponent<Host>();
+  std::vector<Host*> crowd;
+  for (int i = 0; i < 50; ++i) crowd.push_back((new GameObject("crowd"))->AddComponent<Host>());
+  for (Host* c : crowd) c->StartCoroutine(R::Ticks("crowd", log));
+  RoutineHandle mine = host->StartCoroutine(R::Ticks("host", log));
+  host->StartCoroutine(R::Parent(log));
+  other->StartCoroutine(R::Ticks("other", log));
+  other->StartCoroutine(R::Waiter(mine, log));
+  EXPECT_EQ(world.routines().activeCount(), 55u);
+
+  host->StopAllCoroutines();
+  EXPECT_EQ(world.routines().activeCount(), 52u) << "its two routines and the child";
+  log.clear();
+  world.Tick(0.016f);
+  std::vector<std::string> seen;
+  for (const std::string& l : log)
+    if (l != "crowd") seen.push_back(l);
+  EXPECT_EQ(seen, (std::vector<std::string>{"other", "waiter resumed"}));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "crowd"), 50);
+  other->StopAllCoroutines();
+  EXPECT_EQ(world.routines().activeCount(), 50u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 namespace {
 std::atomic<uint64_t> gAllocations{0};
 std::atomic<uint64_t> gBytes{0};
+std::atomic<uint64_t> gLibraryAllocations{0};
 
 void* CountedAligned(std::size_t size, std::size_t alignment) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -24,6 +25,11 @@ void* CountedMalloc(std::size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   gBytes.fetch_add(size, std::memory_order_relaxed);
   return std::malloc(size ? size : 1);
+}
+uint64_t LibraryAllocationCount() { return gLibraryAllocations.load(std::memory_order_relaxed); }
+void* CountedLibraryMalloc(std::size_t size) {
+  gLibraryAllocations.fetch_add(1, std::memory_order_relaxed);
+  return CountedMalloc(size);
 }
 }  // namespace ih::testing
 

@@ -12,15 +12,22 @@ uint64_t AllocationCount();
 uint64_t AllocatedBytes();
 // For allocators that bypass operator new (a physics or navigation library's own hooks).
 void* CountedMalloc(std::size_t size);
+// The same, also counted as the library's own (LibraryAllocationCount), so a test can tell the engine's
+// and the game's allocations from those a library makes inside its calls.
+void* CountedLibraryMalloc(std::size_t size);
+uint64_t LibraryAllocationCount();
 
 // Allocations since construction.
 class AllocationScope {
  public:
-  AllocationScope() : start_(AllocationCount()) {}
+  AllocationScope() : start_(AllocationCount()), libraryStart_(LibraryAllocationCount()) {}
   uint64_t count() const { return AllocationCount() - start_; }
+  uint64_t libraryCount() const { return LibraryAllocationCount() - libraryStart_; }
+  uint64_t ownCount() const { return count() - libraryCount(); }
 
  private:
   uint64_t start_;
+  uint64_t libraryStart_;
 };
 
 }  // namespace ih::testing

@@ -127,6 +127,8 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
   World::SetDefaultStepThreads(cl.stepThreads);
   {
     World world;
+    // A level's navigation mesh is built while its first frames wait for it, instead of in one long frame.
+    world.SetHoldWhileLoading(true);
     // Bad data stops the run before anything starts, naming the file and the field.
     bool good = AssetsAreGood(stop);
     if (stop) return Interrupted(0);
@@ -159,6 +161,7 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
       auto wallStart = std::chrono::steady_clock::now();
       while (!stop && !Application::quitRequested()) {
         world.Tick(static_cast<float>(kFrame));
+        if (world.lastTickHeld()) continue;  // nothing ran: not a frame of the run
         ++frames;
         if (cl.seconds && frames * kFrame >= *cl.seconds - 1e-9) break;
         if (cl.speed > 0) {

@@ -29,6 +29,9 @@ const char* CommandLine::Usage() {
          "                       needs the window, and FILE's folder must be writable\n"
          "  --window WxH         the window's size in pixels, e.g. 2400x1080 (a phone held sideways)\n"
          "  --validate-assets    check every asset under the assets folder and exit\n"
+         "  --frame-times        log each scene's frame times (frames, mean, p50, p95, p99, max, and the\n"
+         "                       worst of its first 60 frames) when it ends and at exit; also with\n"
+         "                       $IRONHOLD_FRAME_TIMES=1\n"
          "exit codes:\n"
          "  0  clean run (its seconds are over, or the game quit)\n"
          "  1  stopped on an unexpected error (the message says what)\n"
@@ -83,6 +86,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       c.autoplayShop = false;
     } else if (a == "--validate-assets") {
       c.validateAssets = true;
+    } else if (a == "--frame-times") {
+      c.frameTimes = true;
     } else if (a == "--scene") {
       if (!value(c.scene)) return std::nullopt;
       if (!PlainName(c.scene)) {

@@ -22,6 +22,7 @@ struct CommandLine {
   std::string screenshot;
   int windowWidth = 0, windowHeight = 0;  // 0: the window's default size
   bool validateAssets = false;
+  bool frameTimes = false;    // one line of frame-time percentiles per scene (also $IRONHOLD_FRAME_TIMES)
 
   static const char* Usage();
 };

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -269,6 +270,30 @@ TEST(Executable, HeadlessRunBootsIntoTheMainMenuAndQuitsAfterItsSeconds) {
   EXPECT_NE(r.out.find("scene: Boot"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("scene: MainMenu"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("quit after 120 frames"), std::string::npos) << r.out;
+}
+
+// The frame-time report is opt-in, by flag or by environment, and says one line per scene with frames:
+// the level's (which level, its frames and their percentiles) at exit. The boot scene hands over to the
+// level within its first frame, so that frame is the level's start and the boot scene has no line.
+TEST(Executable, FrameTimesGiveOneLinePerSceneOnlyWhenAskedFor) {
+  const std::string run = " --headless --scene Level --seconds 2 --seed 3 --data-dir ";
+  const std::regex levelLine(
+      "frame times: Level \\(level [0-9]+\\): [0-9]+ frames, mean [0-9.]+ ms, p50 [0-9.]+ ms, p95 [0-9.]+ ms, "
+      "p99 [0-9.]+ ms, max [0-9.]+ ms; start: worst [0-9.]+ ms at frame [0-9]+ of the first 60");
+  for (const std::string& asked : {std::string("--frame-times") + run + TempDataDir("frames-flag"),
+                                   "IRONHOLD_FRAME_TIMES=1 " + std::string(IH_BINARY_DIR) + "/app/ironhold" + run +
+                                       TempDataDir("frames-env")}) {
+    RunResult r = asked.rfind("--", 0) == 0 ? Exec(asked) : Exec(asked, false);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("frame times: Boot"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, levelLine)) << r.out;
+    // The level's line comes once, before the run's last line.
+    EXPECT_EQ(r.out.find("frame times: Level"), r.out.rfind("frame times: Level")) << r.out;
+    EXPECT_LT(r.out.find("frame times: Level"), r.out.find("quit after 120 frames")) << r.out;
+  }
+  RunResult quiet = Exec(run + TempDataDir("frames-off"));
+  EXPECT_EQ(quiet.code, 0) << quiet.out;
+  EXPECT_EQ(quiet.out.find("frame times:"), std::string::npos) << quiet.out;
 }
 
 // The town's must-show, with the executable itself: ten minutes from a fresh data directory build at least

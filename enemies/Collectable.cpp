@@ -11,6 +11,8 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/tween/Tween.h"
 #include "game/CurrentGame.h"
+#include "game/GameEffects.h"
+#include "game/GameSounds.h"
 #include "game/Lazy.h"
 #include "vehicle/Health.h"
 #include "vehicle/TemporaryUpgrades.h"
@@ -88,6 +90,8 @@ void Collectable::Collect() {
   if (!vehicle) return;
   KillTweens();
   isCollected = true;
+  GameEffects::Play(EffectKind::PickupBurst, transform().position());
+  GameSounds::PlayPickup(transform().position());
   transform().SetParent(&vehicle->transform(), true);
   Vector3 p = transform().localPosition();
   float b = std::atan2(p.z, p.x);

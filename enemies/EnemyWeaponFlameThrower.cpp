@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "game/GameSounds.h"
 
 namespace ih {
 
@@ -16,8 +17,6 @@ IH_COMPONENT(EnemyWeaponFlameThrower, EnemyWeaponBase) {
 
 void EnemyWeaponFlameThrower::Init() {
   EnemyWeaponBase::Init();
-  ownerEnemy = GetComponentInParent<EnemyBase>(true);
-  ownerTag = ownerEnemy ? ownerEnemy->tag() : tag();
   if (flame)
     flame->Init(ownerTag);
   else
@@ -25,14 +24,7 @@ void EnemyWeaponFlameThrower::Init() {
 }
 
 void EnemyWeaponFlameThrower::UpdateWeapon() {
-  if (!active) return;
-  cooldown += Time::deltaTime();
-  if (cooldown <= fireRate) return;
-  cooldown = kParkedCooldown;
-  if (FireListener) {
-    FireListener();
-    return;
-  }
+  if (!CooldownElapsed(fireRate)) return;
   Vector3 at = flame ? flame->transform().position() : transform().position();
   Fire(at, Vector3::zero(), ownerTag);
 }
@@ -45,6 +37,7 @@ void EnemyWeaponFlameThrower::Fire(Vector3 _targetPos, Vector3 _startVelocity, c
   if (!flame) return;
   if (ownerEnemy && ownerEnemy->attackTarget) flame->transform().LookAt(ownerEnemy->attackTarget->position());
   flame->Fire();
+  GameSounds::Play(GameSound::Flame, flame->transform().position());
 }
 
 void EnemyWeaponFlameThrower::SelfDestroy() {

@@ -9,6 +9,7 @@
 #include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "equipment/Bullet.h"
+#include "game/GameSounds.h"
 
 namespace ih {
 
@@ -21,21 +22,12 @@ IH_COMPONENT(EnemyWeaponGun, EnemyWeaponBase) {
 
 void EnemyWeaponGun::Init() {
   EnemyWeaponBase::Init();
-  ownerEnemy = GetComponentInParent<EnemyBase>(true);
-  ownerTag = ownerEnemy ? ownerEnemy->tag() : tag();
   if (!bulletTemplate)
     Log::Error(Str("EnemyWeaponGun on '", gameObject().name(), "': bulletTemplate is not set; it cannot fire"));
 }
 
 void EnemyWeaponGun::UpdateWeapon() {
-  if (!active) return;
-  cooldown += Time::deltaTime();
-  if (cooldown <= fireRate) return;
-  cooldown = kParkedCooldown;
-  if (FireListener) {
-    FireListener();
-    return;
-  }
+  if (!CooldownElapsed(fireRate)) return;
   Transform* target = ownerEnemy ? ownerEnemy->attackTarget.get() : nullptr;
   if (target)
     Fire(target->position(), Vector3::zero(), ownerTag);
@@ -49,6 +41,7 @@ void EnemyWeaponGun::Fire(Vector3 _targetPos, Vector3 _startVelocity, const std:
   muzzle->LookAt({_targetPos.x, std::max(_targetPos.y, kLowestAim), _targetPos.z});
   if (!bulletTemplate) return;
   Instantiate(*bulletTemplate, muzzle)->Init(_startVelocity, fireRange, _ownerTag);
+  GameSounds::Play(GameSound::ShotEnemy, muzzle->position());
 }
 
 }  // namespace ih

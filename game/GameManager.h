@@ -20,6 +20,8 @@ class GameManager : public Behaviour {
   static constexpr float kCameraDistancePerSpeed = 0.5f;
   static constexpr float kCameraDistanceMaxExtra = 5.f;
   static constexpr float kEndLevelCameraDistance = 15.f;
+  // Share of effect particles drawn at graphics detail low, medium and high.
+  static constexpr float kParticleDetail[3] = {0.3f, 0.6f, 1.f};
 
   Ref<ih::PostProcessVolume> PostProcessVolume;  // its bloom follows the graphics level
   Ref<Tutorial> tutorial;                        // set only in the tutorial scene

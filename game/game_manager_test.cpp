@@ -222,18 +222,19 @@ TEST_F(GameManagerTest, CameraDistanceFollowsTheVehicleSpeed) {
   EXPECT_FLOAT_EQ(framing->cameraDistance, 20);
 }
 
-TEST_F(GameManagerTest, GraphicsLevelsSetQualityShadowsAndBloom) {
+TEST_F(GameManagerTest, GraphicsLevelsSetQualityShadowsBloomAndParticles) {
   struct Case {
     int detail;
     int quality;
     ShadowQuality shadows;
     bool bloom;
-  } cases[] = {{2, 1, ShadowQuality::All, true},
-               {1, 1, ShadowQuality::HardOnly, false},
-               {0, 0, ShadowQuality::Disable, false},
+    float particles;
+  } cases[] = {{2, 1, ShadowQuality::All, true, 1.f},
+               {1, 1, ShadowQuality::HardOnly, false, 0.6f},
+               {0, 0, ShadowQuality::Disable, false, 0.3f},
                // Saved levels outside 0..2 read as low.
-               {7, 0, ShadowQuality::Disable, false},
-               {-1, 0, ShadowQuality::Disable, false}};
+               {7, 0, ShadowQuality::Disable, false, 0.3f},
+               {-1, 0, ShadowQuality::Disable, false, 0.3f}};
   GameManager* gm = MakeScene({.joystick = false});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.detail);
@@ -243,6 +244,7 @@ TEST_F(GameManagerTest, GraphicsLevelsSetQualityShadowsAndBloom) {
     EXPECT_EQ(QualitySettings::shadows, c.shadows);
     EXPECT_EQ(QualitySettings::antiAliasing(), c.quality == 1 ? 4 : 0);  // applied with the level
     EXPECT_EQ(bloom()->active, c.bloom);
+    EXPECT_FLOAT_EQ(QualitySettings::particleDetail, c.particles);
   }
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "enemies/EnemyBase.h"
-#include "enemies/ParticleManager.h"
 #include "enemies/VehicleAIBase.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -22,8 +21,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "equipment/VehicleItemBase.h"
+#include "game/GameEffects.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
+#include "game/ParticleManager.h"
 #include "game/VehicleItemDefinition.h"
 #include "ui/GameHud.h"
 #include "vehicle/Health.h"
@@ -55,6 +56,7 @@ IH_COMPONENT(Vehicle, Warrior) {
   t.Field("turboCooldown", &Vehicle::turboCooldown);
   t.Field("centerOfMass", &Vehicle::centerOfMass);
   t.Field("turboParticle", &Vehicle::turboParticle);
+  t.Field("dustParticle", &Vehicle::dustParticle);
   t.Method("SetTopSpeed", &Vehicle::SetTopSpeed);
   t.Method("SetTopSpeedTemp", &Vehicle::SetTopSpeedTemp);
   t.Method("SetAcceleration", &Vehicle::SetAcceleration);
@@ -75,6 +77,9 @@ constexpr float kPieceUpSpeed = 5.f;
 constexpr float kBrokenPieceSeconds = 10.f;
 constexpr float kWreckMinSeconds = 5.f;
 constexpr float kWreckMaxSeconds = 10.f;
+// Landings after this long in the air kick up dust (the slam comes later); wheels raise dust above this speed.
+constexpr float kLandingEffectAirTime = 0.4f;
+constexpr float kDustSpeed = 3.f;
 
 // Heading in degrees: the rotation about the vertical axis.
 float Yaw(const Quaternion& q) { return q.eulerAngles().y; }
@@ -192,6 +197,7 @@ void Vehicle::Start() {
 
 void Vehicle::Update() {
   if (Input::GetKeyDown(KeyCode::H)) Heal(kHealKeyAmount);
+  engineNote_.Update(*this);
 }
 
 // ---- driving -----------------------------------------------------------------------------------------
@@ -250,10 +256,13 @@ void Vehicle::FixedUpdate() {
     if (wheel->IsGrounded()) isGrounded = true;
   }
 
+  if (dustParticle) dustParticle->emissionEnabled = isGrounded && body->velocity().sqrMagnitude() > kDustSpeed * kDustSpeed;
+
   const float dt = Time::deltaTime();
   if (isPlayer()) {
     if (isGrounded) {
       if (airPower > kSlamAirTime) ParticleManager::HitToGround(transform().position(), airPower * kSlamDamagePerSecond);
+      if (airPower > kLandingEffectAirTime) GameEffects::Play(EffectKind::Landing, transform().position());
       airPower = 0.f;
     } else {
       airPower += dt;
@@ -302,6 +311,7 @@ void Vehicle::HealthListener(Vector3 _hitVelocity, bool _dead) {
   }
   if (!isPlayer()) return;
   if (Lazy::gameHud) Lazy::gameHud->VignetteColor(kHitVignette);
+  GameEffects::Play(EffectKind::PlayerHit, transform().position());
   Impact();
 }
 
@@ -366,6 +376,7 @@ void Vehicle::Die() {
   set_VehicleBreak(true);
   isDead = true;
   ParticleManager::Play(ParticleType::BigExplosion, transform().position(), 0.f);
+  GameEffects::Play(EffectKind::Wreck, transform().position(), kWreckMinSeconds);
 
   for (MeshRenderer* r : GetComponentsInChildren<MeshRenderer>()) {
     if (!r->enabled()) continue;

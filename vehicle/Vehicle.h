@@ -11,6 +11,7 @@
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Vector.h"
 #include "game/VehicleSlotType.h"
+#include "vehicle/EngineNote.h"
 #include "vehicle/VehicleData.h"
 #include "vehicle/Warrior.h"
 
@@ -59,6 +60,7 @@ class Vehicle : public Warrior {
   float turboCooldown = 0.3f;  // reserve regained per physics step when not boosting
   Ref<Transform> centerOfMass;  // its local position becomes the body's centre of mass
   Ref<ParticleSystem> turboParticle;
+  Ref<ParticleSystem> dustParticle;  // optional: emits (by distance) while a wheel is down and the car moves
   std::vector<Ref<VehicleBodyPart>> bodyParts;        // intact, in break order
   std::vector<Ref<VehicleBodyPart>> hiddenBodyParts;  // broken, most recent first
   float energyPerBodyPart = 0.f;  // computed at start
@@ -126,6 +128,7 @@ class Vehicle : public Warrior {
 
   float mTurboPower = 0.f;
   bool mVehicleBreak = false;
+  EngineNote engineNote_;
   // The turbo effect and the systems under it, gathered once so that switching them allocates nothing.
   std::vector<Ref<ParticleSystem>> turboSystems_;
   Ref<Health> mHealth;

@@ -1,5 +1,7 @@
 #include "engine/camerarig/CameraBrain.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
@@ -31,6 +33,24 @@ float CameraBlendDefinition::Evaluate(float t) const {
 void CameraBrain::LateUpdate() { ManualUpdate(ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime()); }
 
 void CameraBrain::OnDisable() { SetLive(nullptr); }
+
+void CameraBrain::Shake(float amplitude, float seconds) {
+  if (!shakeAllowed || !(amplitude > 0.f) || !(seconds > 0.f)) return;
+  if (amplitude <= shakeAmplitude()) return;
+  shakeAmplitude_ = amplitude;
+  shakeSeconds_ = seconds;
+  shakeLeft_ = seconds;
+}
+
+void CameraBrain::ShakeMain(float amplitude, float seconds) {
+  if (Camera* main = Camera::main())
+    if (CameraBrain* brain = main->GetComponent<CameraBrain>()) brain->Shake(amplitude, seconds);
+}
+
+float CameraBrain::Decay() const {
+  float k = shakeSeconds_ > 0.f ? Mathf::Clamp01(shakeLeft_ / shakeSeconds_) : 0.f;
+  return k * k;
+}
 
 void CameraBrain::SetLive(VirtualCamera* c) {
   if (live_ && live_->liveCount_ > 0) --live_->liveCount_;
@@ -86,6 +106,16 @@ void CameraBrain::ManualUpdate(float dt) {
     }
   }
   Apply(out);
+  if (shakeLeft_ > 0.f) {
+    shakeLeft_ -= dt > 0.f ? dt : 0.f;
+    shakeClock_ += dt > 0.f ? dt : 0.f;
+    // Two unrelated sines per axis read as a jolt rather than a wobble.
+    const float a = shakeAmplitude(), c = shakeClock_;
+    const float x = std::sin(c * 71.f) * 0.6f + std::sin(c * 43.f + 1.7f) * 0.4f;
+    const float y = std::sin(c * 59.f + 0.5f) * 0.6f + std::sin(c * 31.f + 2.9f) * 0.4f;
+    const Vector3 offset = out.rotation * Vector3{x * a, y * a, 0.f};
+    transform().SetPositionAndRotation(out.position + offset, out.rotation);
+  }
 }
 
 void CameraBrain::Apply(const CameraState& s) {

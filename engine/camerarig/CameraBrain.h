@@ -36,6 +36,16 @@ class CameraBrain : public Behaviour {
   float blendElapsed() const { return blendElapsed_; }
   float blendDuration() const { return blendDuration_; }
 
+  // A short jolt of the picture: the camera shakes by up to `amplitude` world units, dying away over
+  // `seconds`. A weaker shake during a stronger one changes nothing. Only the drawn pose shakes; blends
+  // and what the virtual cameras see stay steady. Nothing shakes unless `shakeAllowed` (the window turns
+  // it on; tests and headless runs keep the camera exactly where the rig puts it).
+  void Shake(float amplitude, float seconds);
+  // Shakes the brain on the main camera, if there is one.
+  static void ShakeMain(float amplitude, float seconds);
+  static inline bool shakeAllowed = false;
+  float shakeAmplitude() const { return shakeLeft_ > 0.f ? shakeAmplitude_ * Decay() : 0.f; }
+
   // The frame's work; LateUpdate calls it with the frame time.
   void ManualUpdate(float dt);
   void LateUpdate() override;
@@ -44,6 +54,7 @@ class CameraBrain : public Behaviour {
  private:
   void Apply(const CameraState& s);
   void SetLive(VirtualCamera* c);
+  float Decay() const;
 
   Ref<VirtualCamera> live_;
   Ref<VirtualCamera> from_;   // the outgoing camera while it still exists and is enabled
@@ -54,6 +65,10 @@ class CameraBrain : public Behaviour {
   float blendElapsed_ = 0.f;
   float blendDuration_ = 0.f;
   CameraBlendDefinition blend_;
+  float shakeAmplitude_ = 0.f;
+  float shakeSeconds_ = 0.f;
+  float shakeLeft_ = 0.f;
+  float shakeClock_ = 0.f;
 };
 
 }  // namespace ih

@@ -229,6 +229,39 @@ TEST_F(RigTest, ACopiedLiveCameraGoesLiveAtOnce) {
   EXPECT_NEAR(camera->WorldToViewportPoint(focusPoint->position()).z, 15.f, 1e-3f);
 }
 
+// Frames of 1/60 s here, so a shake of a few tenths of a second is sampled densely.
+TEST_F(RigTest, AShakeJoltsOnlyTheDrawnPoseDiesAwayAndStaysOffUnlessAllowed) {
+  Fixed("Still", {0, 10, -10}, 10);
+  auto step = [&](int frames) {
+    for (int i = 0; i < frames; ++i) world.Tick(1.f / 60.f);
+  };
+  step(1);
+  const Vector3 rest = brain->transform().position();
+
+  brain->Shake(1.f, 0.5f);
+  step(5);
+  ExpectNear(brain->transform().position(), rest);  // not allowed: tests and headless runs
+
+  CameraBrain::shakeAllowed = true;
+  CameraBrain::ShakeMain(1.f, 0.5f);
+  float most = 0.f;
+  for (int i = 0; i < 15; ++i) {
+    step(1);
+    most = std::max(most, Vector3::Distance(brain->transform().position(), rest));
+  }
+  EXPECT_GT(most, 0.2f);
+  EXPECT_LE(most, 1.f * std::sqrt(2.f));
+  const float halfway = brain->shakeAmplitude();
+  EXPECT_NEAR(halfway, 0.25f, 0.05f) << "the jolt fades with the square of the time left";
+  brain->Shake(0.1f, 2.f);  // weaker: ignored
+  EXPECT_FLOAT_EQ(brain->shakeAmplitude(), halfway);
+  ExpectNear(brain->ActiveVirtualCamera()->state().position, rest);
+  step(16);
+  ExpectNear(brain->transform().position(), rest);
+  EXPECT_FLOAT_EQ(brain->shakeAmplitude(), 0.f);
+  CameraBrain::shakeAllowed = false;
+}
+
 TEST_F(RigTest, RigComponentsReadFromData) {
   auto* root = dynamic_cast<GameObject*>(AssetStore::Current().LoadFromText("templates/Rig", R"({
       "name": "Rig",

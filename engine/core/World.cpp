@@ -476,6 +476,7 @@ bool World::HoldForLoading() {
 }
 
 void World::Tick(float frameSeconds) {
+  ForEachSystem(systems_, "OnFrameStart of a world system", [&](WorldSystem& s) { s.OnFrameStart(); });
   lastTickHeld_ = holdWhileLoading_ && HoldForLoading();
   if (lastTickHeld_) return;
   if (frameSeconds < 0.f) frameSeconds = 0.f;

@@ -37,8 +37,10 @@ class WorldSystem {
   virtual void OnEndOfFrame() {}          // after the pending scene load: commit preferences
   virtual void OnSceneUnloading() {}      // before the objects of the old scene go
   virtual void OnSceneLoaded() {}
-  // Work a scene load started in the background (the navigation mesh): true while it is still under
-  // way after waiting up to `waitSeconds` for it.
+  // First thing in a frame, before the hold below: what was made before this frame is all in place.
+  virtual void OnFrameStart() {}
+  // Work started in the background (a navigation mesh): true while it is still under way after waiting
+  // up to `waitSeconds` for it.
   virtual bool StillLoading(double waitSeconds) { (void)waitSeconds; return false; }
   virtual void OnObjectDestroying(GameObject&) {}
   virtual void OnApplicationPause(bool) {}

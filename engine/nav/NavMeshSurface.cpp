@@ -58,7 +58,7 @@ void NavMeshSurface::Register() {
 
 void NavMeshSurface::OnEnable() {
   // The first build waits for the level's objects to be all in place: the end of the scene load that
-  // made this surface, or else its Start.
+  // made this surface, else the start of the next frame (or its Start, whichever comes first).
   if (started()) return Register();
   system_ = NavSystem::Current();
   if (system_) system_->AwaitStart(*this);

@@ -97,7 +97,13 @@ void NavSystem::StartBuild() {
   DiscardBuild();
   auto p = std::make_unique<PendingBuild>();
   if (!Gather(p->geometry, p->settings)) {
-    Rebuild();  // nothing to build: the world empties now, as a build from nothing would
+    // Nothing walkable (the warning is out): the world empties now, as a build from nothing would.
+    dirty_ = false;
+    building_ = true;
+    nav_.Clear();
+    ++buildCount_;
+    building_ = false;
+    AfterBuild();
     return;
   }
   dirty_ = false;
@@ -131,13 +137,20 @@ bool NavSystem::StillLoading(double waitSeconds) {
   return pending_->done.wait_for(wait) != std::future_status::ready;
 }
 
-void NavSystem::OnSceneLoaded() {
-  // The scene's objects are all in place: its surfaces need not wait for their Start to be built.
+void NavSystem::RegisterAwaiting() {
+  if (awaiting_.empty()) return;
   std::vector<NavMeshSurface*> ready;
   ready.swap(awaiting_);
   for (NavMeshSurface* s : ready) s->Register();
   if (dirty_ && !surfaces_.empty()) StartBuild();
 }
+
+// The scene's objects are all in place: its surfaces need not wait for their Start to be built.
+void NavSystem::OnSceneLoaded() { RegisterAwaiting(); }
+
+// Surfaces made before this frame (in code, between frames or during the last one) have everything
+// they are built from; their Start, later in this frame, would find the same.
+void NavSystem::OnFrameStart() { RegisterAwaiting(); }
 
 void NavSystem::OnSceneUnloading() { DiscardBuild(); }
 

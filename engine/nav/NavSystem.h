@@ -2,8 +2,9 @@
 // The world's navigation: one NavWorld built from the enabled NavMeshSurfaces, the agents and carving
 // obstacles registered by their components, and the fixed step that moves the agents.
 //
-// A scene's surfaces are built when the scene has loaded, on a background thread, from geometry gathered
-// on the main thread: the frames go on meanwhile (a world that holds while loading shows them without
+// New surfaces are built as soon as the objects around them are all in place (the end of the scene load
+// that made them, else the start of the next frame), on a background thread, from geometry gathered on
+// the main thread: the frames go on meanwhile (a world that holds while loading shows them without
 // running them). Whatever needs the mesh first (a query, an agent's destination, the fixed step) waits
 // for that build, so what game code sees never depends on how fast it was.
 #include <future>
@@ -42,6 +43,7 @@ class NavSystem final : public WorldSystem {
   bool StillLoading(double waitSeconds) override;
   bool buildInBackground() const { return pending_ != nullptr; }
   void OnSceneLoaded() override;
+  void OnFrameStart() override;
   void OnSceneUnloading() override;
 
   // The fixed step: Sync pushes hand-moved agents, changed parameters and obstacles in; Simulate
@@ -83,7 +85,8 @@ class NavSystem final : public WorldSystem {
   std::vector<NavMeshAgent*> agents_;
   std::vector<NavMeshObstacle*> obstacles_;
   std::vector<NavMeshSurface*> surfaces_;
-  std::vector<NavMeshSurface*> awaiting_;  // enabled, not yet started: registered when their scene has loaded
+  std::vector<NavMeshSurface*> awaiting_;  // enabled, not yet registered: see OnSceneLoaded and OnFrameStart
+  void RegisterAwaiting();
   struct PendingBuild;
   std::unique_ptr<PendingBuild> pending_;
   bool dirty_ = false;

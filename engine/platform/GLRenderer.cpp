@@ -152,6 +152,7 @@ bool GLRenderer::BuildPrograms(std::string& error) {
   m.shadowMode = Uniform(m.id, "uShadowMode");
   m.shadowMatrix = Uniform(m.id, "uShadowMatrix");
   m.shadowParams = Uniform(m.id, "uShadowParams");
+  m.fog = Uniform(m.id, "uFog");
 
   Programs& p = prog_;
   if (!(p.shadow = gl::BuildProgram("shadow", kShadowVertex, kShadowFragment, error))) return false;
@@ -181,6 +182,13 @@ bool GLRenderer::BuildPrograms(std::string& error) {
   p.compBloomIntensity = Uniform(p.composite, "uBloomIntensity");
   p.compVignetteColor = Uniform(p.composite, "uVignetteColor");
   p.compVignette = Uniform(p.composite, "uVignette");
+  if (!(p.sky = gl::BuildProgram("sky", kFullscreenVertex, kSkyFragment, error))) return false;
+  p.skyTop = Uniform(p.sky, "uTop");
+  p.skyHorizon = Uniform(p.sky, "uHorizon");
+  p.skyGround = Uniform(p.sky, "uGround");
+  p.skyRight = Uniform(p.sky, "uRight");
+  p.skyUp = Uniform(p.sky, "uUp");
+  p.skyForward = Uniform(p.sky, "uForward");
 
   // Samplers never change unit, so set them once.
   gl::UseProgram(m.id);
@@ -209,7 +217,7 @@ GLRenderer::~GLRenderer() {
   DestroyTargets();
   if (!gl::DeleteProgram) return;  // never got as far as loading GL
   for (GLuint p : {prog_.mesh.id, prog_.shadow, prog_.billboard, prog_.ribbon, prog_.prefilter, prog_.down, prog_.up,
-                   prog_.composite})
+                   prog_.composite, prog_.sky})
     if (p) gl::DeleteProgram(p);
   GLuint buffers[] = {instanceBuffer_, billboardBuffer_, ribbonVbo_, ribbonIbo_};
   gl::DeleteBuffers(4, buffers);
@@ -799,6 +807,35 @@ void GLRenderer::Bloom(const RenderFrame& frame) {
 
 // ---- the frame -----------------------------------------------------------------------------------------
 
+void GLRenderer::DrawSky(const RenderFrame& frame, float aspect) {
+  // Behind everything: no depth written, so the scene draws over it as over the clear colour.
+  const RenderCamera& cam = frame.camera;
+  const float t = std::tan(cam.fieldOfView * 0.5f * Mathf::Deg2Rad);
+  const Vector3 right = cam.rotation * Vector3::right() * (t * aspect), up = cam.rotation * Vector3::up() * t;
+  const Vector3 forward = cam.rotation * Vector3::forward();
+  float top[4], horizon[4], ground[4];
+  ToLinear(frame.sky.top, top);
+  ToLinear(frame.sky.horizon, horizon);
+  ToLinear(frame.sky.ground, ground);
+  gl::DepthMask(GL_FALSE);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_CULL_FACE);
+  gl::UseProgram(prog_.sky);
+  gl::Uniform3f(prog_.skyTop, top[0], top[1], top[2]);
+  gl::Uniform3f(prog_.skyHorizon, horizon[0], horizon[1], horizon[2]);
+  gl::Uniform3f(prog_.skyGround, ground[0], ground[1], ground[2]);
+  gl::Uniform3f(prog_.skyRight, right.x, right.y, right.z);
+  gl::Uniform3f(prog_.skyUp, up.x, up.y, up.z);
+  gl::Uniform3f(prog_.skyForward, forward.x, forward.y, forward.z);
+  gl::BindVertexArray(emptyVao_);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  gl::BindVertexArray(0);
+  gl::Enable(GL_CULL_FACE);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_TRUE);
+}
+
 Vector2Int GLRenderer::RenderSize(Vector2Int drawable) const {
   if (resolution_.x > 0 && resolution_.y > 0 && resolution_.x <= drawable.x && resolution_.y <= drawable.y)
     return resolution_;
@@ -844,6 +881,7 @@ void GLRenderer::Render(const RenderFrame& frame, const UiCallback& ui) {
   gl::Enable(GL_CULL_FACE);
   gl::CullFace(GL_BACK);
   gl::Disable(GL_BLEND);
+  if (frame.sky.enabled) DrawSky(frame, aspect);
 
   const MeshProgram& mp = prog_.mesh;
   gl::UseProgram(mp.id);
@@ -856,6 +894,9 @@ void GLRenderer::Render(const RenderFrame& frame, const UiCallback& ui) {
   const float intensity = std::max(frame.light.intensity, 0.f);
   gl::Uniform3f(mp.lightColor, light[0] * intensity, light[1] * intensity, light[2] * intensity);
   gl::Uniform3f(mp.ambient, ambient[0], ambient[1], ambient[2]);
+  float fog[4];
+  ToLinear(frame.sky.fogColor, fog);
+  gl::Uniform4f(mp.fog, fog[0], fog[1], fog[2], frame.sky.enabled ? std::max(frame.sky.fogDensity, 0.f) : 0.f);
   gl::Uniform1i(mp.shadowMode, shadows ? (frame.shadows == ShadowQuality::Hard ? 1 : 2) : 0);
   gl::UniformMatrix4fv(mp.shadowMatrix, 1, GL_FALSE, shadow.shadowMatrix.data());
   gl::Uniform3f(mp.shadowParams, shadow.texelWorld, 1.f / config_.shadowMapSize, Mathf::Clamp01(frame.light.shadowStrength));

@@ -12,7 +12,7 @@
 #include "engine/platform/GL.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/ImGuiLayer.h"
-#include "engine/platform/RenderFrame.h"
+#include "engine/render/RenderFrame.h"
 #include "engine/platform/TextureCache.h"
 #include "engine/platform/UiFrame.h"
 
@@ -125,19 +125,21 @@ class GLRenderer {
   struct MeshProgram {
     GLuint id = 0;
     GLint viewProj, texture, shadowMap, cameraPosition, toLight, lightColor, ambient, shadowMode, shadowMatrix,
-        shadowParams;
+        shadowParams, fog;
   };
   struct Programs {
     MeshProgram mesh;
-    GLuint shadow = 0, billboard = 0, ribbon = 0, prefilter = 0, down = 0, up = 0, composite = 0;
+    GLuint shadow = 0, billboard = 0, ribbon = 0, prefilter = 0, down = 0, up = 0, composite = 0, sky = 0;
     GLint shadowLightViewProj, billboardViewProj, billboardRight, billboardUp, billboardTexture, ribbonViewProj,
         ribbonTexture, prefilterSource, prefilterTexel, prefilterThreshold, downSource, downTexel, upSource, upTexel,
-        compScene, compBloom, compBloomIntensity, compVignetteColor, compVignette;
+        compScene, compBloom, compBloomIntensity, compVignetteColor, compVignette, skyTop, skyHorizon, skyGround,
+        skyRight, skyUp, skyForward;
   };
 
   GLRenderer(Window& window, const RendererConfig& config);
   bool Init(std::string& error);
   bool BuildPrograms(std::string& error);
+  void DrawSky(const RenderFrame& frame, float aspect);
   void EnsureTargets(int width, int height);
   void DestroyTargets();
   uint32_t Resident(const Mesh* mesh);

@@ -434,5 +434,34 @@ TEST_F(GLRendererTest, ClearColourComesOutAsGiven) {
   EXPECT_NEAR(c.b, 26, 1);
 }
 
+
+// The sky goes from the horizon colour at eye level to the top colour overhead and the ground colour
+// below, and haze pulls a far surface towards the fog colour while a near one keeps its own.
+TEST_F(GLRendererTest, TheSkyGradesFromHorizonToTopAndHazeVeilsFarSurfaces) {
+  RenderFrame f = Plain();
+  f.camera.fieldOfView = 90.f;
+  f.sky.enabled = true;
+  f.sky.top = {0.f, 0.f, 1.f, 1.f};
+  f.sky.horizon = {1.f, 1.f, 1.f, 1.f};
+  f.sky.ground = {1.f, 0.f, 0.f, 1.f};
+  Bitmap sky = Render(f);
+  Rgb top = At(sky, kWidth / 2, 1), middle = At(sky, kWidth / 2, kHeight / 2), bottom = At(sky, kWidth / 2, kHeight - 2);
+  EXPECT_GT(middle.r, 235);
+  EXPECT_GT(middle.g, 235) << "eye level is the horizon colour";
+  EXPECT_GT(top.b, top.r + 60) << "looking up is bluer";
+  EXPECT_GT(bottom.r, bottom.g + 60) << "looking down is redder";
+
+  f.sky.fogColor = {1.f, 1.f, 1.f, 1.f};
+  f.meshes = {Cube({-1.5f, 0, 0}, {0.f, 0.f, 0.f, 1.f}), Cube({40.f, 0, 80.f}, {0.f, 0.f, 0.f, 1.f}, {10, 10, 1})};
+  const Vector3 nearFace{-1.5f, 0, -0.5f}, farFace{40.f, 0, 79.5f};
+  Bitmap clear = Render(f);
+  f.sky.fogDensity = 0.02f;
+  Bitmap fog = Render(f);
+  EXPECT_LT(AtWorld(f, farFace, clear).luma(), 60);
+  EXPECT_GT(AtWorld(f, farFace, fog).luma(), 200) << "ninety units away the cube is nearly fog";
+  EXPECT_LT(AtWorld(f, nearFace, fog).luma(), AtWorld(f, nearFace, clear).luma() + 100)
+      << "five units away it is only lightly veiled";
+}
+
 }  // namespace
 }  // namespace ih

@@ -50,6 +50,7 @@ uniform vec3 uAmbient;
 uniform int uShadowMode;    // 0 off, 1 hard, 2 soft
 uniform mat4 uShadowMatrix; // world to shadow map [0,1]^3
 uniform vec3 uShadowParams; // texel size in world units, texel size in uv, strength
+uniform vec4 uFog;          // linear colour, density per world unit (0: none)
 out vec4 oColor;
 
 float ShadowAt(vec3 normal, float nDotL) {
@@ -89,6 +90,7 @@ void main() {
   // A touch of sky-versus-ground in the ambient keeps unlit sides from going flat.
   vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
   vec3 color = albedo * (ambient + uLightColor * diffuse * shadow) + uLightColor * specular * shadow + vEmission.rgb;
+  if (uFog.w > 0.0) color = mix(color, uFog.rgb, 1.0 - exp(-uFog.w * distance(uCameraPosition, vWorld)));
   oColor = vec4(color, vColor.a * tex.a);
 }
 )";
@@ -247,6 +249,23 @@ void main() {
   // Half a step of noise hides banding in dark gradients.
   float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
   oColor = vec4(c + (noise - 0.5) / 255.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+in vec2 vUv;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uRight;    // camera right, times the half-width of the view at distance 1
+uniform vec3 uUp;       // camera up, times the half-height
+uniform vec3 uForward;
+out vec4 oColor;
+void main() {
+  vec3 dir = normalize(uForward + uRight * (vUv.x * 2.0 - 1.0) + uUp * (vUv.y * 2.0 - 1.0));
+  // A soft band of haze at the horizon, deepening upwards and darkening below.
+  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, pow(dir.y, 0.6)) : mix(uHorizon, uGround, pow(-dir.y, 0.4));
+  oColor = vec4(c, 1.0);
 }
 )";
 

@@ -19,5 +19,7 @@ extern const char* const kBloomPrefilterFragment;
 extern const char* const kBloomDownFragment;
 extern const char* const kBloomUpFragment;
 extern const char* const kCompositeFragment;
+// The sky gradient, from the view ray through each pixel.
+extern const char* const kSkyFragment;
 
 }  // namespace ih::shaders

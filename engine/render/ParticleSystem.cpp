@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/render/QualitySettings.h"
 
 namespace ih {
 
@@ -20,6 +21,10 @@ IH_RECORD(ParticleShape) {
   t.Field("angle", &ParticleShape::angle);
   t.Field("boxSize", &ParticleShape::boxSize);
   t.Field("emitFromShell", &ParticleShape::emitFromShell);
+}
+IH_RECORD(ParticleColorKey) {
+  t.Field("time", &ParticleColorKey::time);
+  t.Field("color", &ParticleColorKey::color);
 }
 IH_RECORD(ParticleBurst) {
   t.Field("time", &ParticleBurst::time);
@@ -39,6 +44,7 @@ IH_COMPONENT(ParticleSystem, Behaviour) {
   t.Field("startRotation", &ParticleSystem::startRotation);
   t.Field("startColor", &ParticleSystem::startColor);
   t.Field("gravityModifier", &ParticleSystem::gravityModifier);
+  t.Field("drag", &ParticleSystem::drag).NotNegative();
   t.Field("simulationSpace", &ParticleSystem::simulationSpace);
   t.Field("simulationSpeed", &ParticleSystem::simulationSpeed);
   t.Field("useUnscaledTime", &ParticleSystem::useUnscaledTime);
@@ -46,10 +52,13 @@ IH_COMPONENT(ParticleSystem, Behaviour) {
   t.Field("stopAction", &ParticleSystem::stopAction);
   t.Field("emissionEnabled", &ParticleSystem::emissionEnabled);
   t.Field("rateOverTime", &ParticleSystem::rateOverTime);
+  t.Field("rateOverDistance", &ParticleSystem::rateOverDistance).NotNegative();
+  t.Field("scaleWithDetail", &ParticleSystem::scaleWithDetail);
   t.Field("bursts", &ParticleSystem::bursts);
   t.Field("shape", &ParticleSystem::shape);
   t.Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime);
   t.Field("alphaOverLifetime", &ParticleSystem::alphaOverLifetime);
+  t.Field("colorOverLifetime", &ParticleSystem::colorOverLifetime);
   t.Field("material", &ParticleSystem::material);
 }
 
@@ -172,6 +181,8 @@ void ParticleSystem::Play(bool withChildren) {
     p.time_ = 0.f;
     p.delayLeft_ = std::max(0.f, p.startDelay);
     p.rateCarry_ = 0.0;
+    p.distanceCarry_ = 0.0;
+    p.hasEmitterPosition_ = false;
   });
 }
 
@@ -203,6 +214,7 @@ void ParticleSystem::Simulate(float dt) {
   if (!particles_.empty()) {
     Vector3 fall{0, -kGravity * gravityModifier * dt, 0};
     if (simulationSpace == ParticleSystemSimulationSpace::Local) fall = transform().InverseTransformDirection(fall);
+    const float slow = drag > 0.f ? std::max(0.f, 1.f - drag * dt) : 1.f;
     for (size_t i = 0; i < particles_.size();) {
       Particle& p = particles_[i];
       p.age += dt;
@@ -212,11 +224,25 @@ void ParticleSystem::Simulate(float dt) {
         continue;
       }
       p.velocity += fall;
+      if (slow < 1.f) p.velocity *= slow;
       p.position += p.velocity * dt;
       ++i;
     }
   }
   if (!emitting_) return;
+
+  if (rateOverDistance > 0.f) {
+    // The way travelled while emission was switched off is not made up for afterwards.
+    const Vector3 at = transform().position();
+    if (hasEmitterPosition_ && emissionEnabled) {
+      distanceCarry_ += static_cast<double>(rateOverDistance) * (at - lastEmitterPosition_).magnitude() * Detail();
+      int n = static_cast<int>(std::floor(distanceCarry_ + 1e-6));
+      distanceCarry_ -= n;
+      Emit(n);
+    }
+    lastEmitterPosition_ = at;
+    hasEmitterPosition_ = true;
+  }
 
   float left = dt;
   if (delayLeft_ > 0.f) {
@@ -231,7 +257,7 @@ void ParticleSystem::Simulate(float dt) {
     float span = std::max(0.f, std::min(left, length - time_));
     float from = time_, to = time_ + span;
     if (emissionEnabled) {
-      rateCarry_ += static_cast<double>(std::max(0.f, rateOverTime)) * span;
+      rateCarry_ += static_cast<double>(std::max(0.f, rateOverTime)) * span * Detail();
       int n = static_cast<int>(std::floor(rateCarry_ + 1e-6));
       rateCarry_ -= n;
       Emit(n);
@@ -258,9 +284,18 @@ void ParticleSystem::EmitBursts(float from, float to) {
       float at = b.time + c * std::max(0.f, b.interval);
       if (at < from || at >= to) continue;
       if (b.probability < 1.f && rng_.NextFloat01() >= b.probability) continue;
-      Emit(static_cast<int>(std::lround(b.count.Sample(rng_))));
+      Emit(Detailed(std::lround(b.count.Sample(rng_))));
     }
   }
+}
+
+double ParticleSystem::Detail() const {
+  return scaleWithDetail ? static_cast<double>(Mathf::Clamp01(QualitySettings::particleDetail)) : 1.0;
+}
+
+int ParticleSystem::Detailed(double count) const {
+  if (count <= 0.0) return 0;
+  return std::max(1, static_cast<int>(std::lround(count * Detail())));
 }
 
 void ParticleSystem::EmitOne() {
@@ -319,8 +354,22 @@ void ParticleSystem::Finish() {
   }
 }
 
-void ParticleSystem::AppendTo(RenderFrame& frame) const {
-  if (particles_.empty()) return;
+Color ParticleSystem::ColorAt(float life) const {
+  const size_t n = colorOverLifetime.size();
+  if (n == 0) return Color::white();
+  if (life <= colorOverLifetime.front().time) return colorOverLifetime.front().color;
+  for (size_t i = 1; i < n; ++i) {
+    const ParticleColorKey& a = colorOverLifetime[i - 1];
+    const ParticleColorKey& b = colorOverLifetime[i];
+    if (life > b.time) continue;
+    float span = b.time - a.time;
+    return span > 0.f ? Color::Lerp(a.color, b.color, (life - a.time) / span) : b.color;
+  }
+  return colorOverLifetime.back().color;
+}
+
+int ParticleSystem::AppendTo(RenderFrame& frame) const {
+  if (particles_.empty()) return 0;
   const Material* mat = material.get();
   int texture = mat && !mat->mainTexture.empty() ? frame.TextureIndex(mat->mainTexture) : -1;
   bool additive = mat && mat->shaderKind() == ShaderKind::ParticleAdditive;
@@ -328,6 +377,7 @@ void ParticleSystem::AppendTo(RenderFrame& frame) const {
   bool local = simulationSpace == ParticleSystemSimulationSpace::Local;
   const Matrix4x4* toWorld = local ? &transform().localToWorldMatrix() : nullptr;
   const bool sizeCurve = sizeOverLifetime.length() > 0, alphaCurve = alphaOverLifetime.length() > 0;
+  const bool colorKeys = !colorOverLifetime.empty();
   for (const Particle& p : particles_) {
     float life = p.lifetime > 0.f ? p.age / p.lifetime : 1.f;
     RenderBillboard& b = frame.billboards.emplace_back();
@@ -335,10 +385,12 @@ void ParticleSystem::AppendTo(RenderFrame& frame) const {
     b.size = p.size * (sizeCurve ? sizeOverLifetime.Evaluate(life) : 1.f);
     b.rotation = p.rotation;
     b.color = p.color * tint;
+    if (colorKeys) b.color = b.color * ColorAt(life);
     if (alphaCurve) b.color.a *= alphaOverLifetime.Evaluate(life);
     b.texture = texture;
     b.additive = additive;
   }
+  return static_cast<int>(particles_.size());
 }
 
 }  // namespace ih

@@ -4,7 +4,8 @@
 //   {"type": "ParticleSystem", "duration": 1, "looping": false, "startLifetime": [0.4, 0.8],
 //    "startSpeed": 6, "startSize": [0.2, 0.5], "startColor": {"min": "#FFC040", "max": "#FF6010"},
 //    "rateOverTime": 0, "bursts": [{"time": 0, "count": 40}], "gravityModifier": 1,
-//    "shape": {"shapeType": "Hemisphere", "radius": 0.5}, "stopAction": "Destroy"}
+//    "shape": {"shapeType": "Hemisphere", "radius": 0.5}, "stopAction": "Destroy",
+//    "colorOverLifetime": [{"time": 0, "color": "#FFFFFF"}, {"time": 1, "color": "#402010"}]}
 //
 // A range is a number (constant) or [min, max] (random between the two); a colour range is a colour or
 // {"min": colour, "max": colour}. Shapes emit along their local +z (cone, box) or outwards (sphere;
@@ -14,8 +15,8 @@
 #include "engine/core/Component.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Random.h"
-#include "engine/platform/RenderFrame.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderFrame.h"
 #include "engine/render/RenderSystem.h"
 
 namespace ih {
@@ -63,6 +64,12 @@ struct ParticleShape {
   bool emitFromShell = false;  // sphere and hemisphere: start on the surface instead of inside
 };
 
+// A tint a particle passes through over its life; between keys the colour is blended linearly.
+struct ParticleColorKey {
+  float time = 0.f;  // 0..1 of the particle's life
+  Color color = Color::white();
+};
+
 struct ParticleBurst {
   float time = 0.f;  // seconds into each cycle of the system
   MinMaxFloat count{30.f};
@@ -93,6 +100,8 @@ class ParticleSystem : public Behaviour {
   MinMaxFloat startRotation{0.f};
   MinMaxColor startColor;
   float gravityModifier = 0.f;
+  // Fraction of its speed a particle loses per second (smoke that billows out and hangs, sparks that slow).
+  float drag = 0.f;
   ParticleSystemSimulationSpace simulationSpace = ParticleSystemSimulationSpace::Local;
   float simulationSpeed = 1.f;
   bool useUnscaledTime = false;
@@ -101,12 +110,18 @@ class ParticleSystem : public Behaviour {
 
   bool emissionEnabled = true;
   float rateOverTime = 10.f;
+  // Particles per world unit the emitter travels (dust behind wheels, trails of moving things).
+  float rateOverDistance = 0.f;
+  // Rates and bursts follow QualitySettings::particleDetail; off for effects that must show in full.
+  bool scaleWithDetail = true;
   std::vector<ParticleBurst> bursts;
   ParticleShape shape;
 
   // Over each particle's life (0..1); no keys means unchanged.
   AnimationCurve sizeOverLifetime;
   AnimationCurve alphaOverLifetime;
+  // Multiplies the start colour; no keys means unchanged.
+  std::vector<ParticleColorKey> colorOverLifetime;
   // Texture and blending ("Particle" or "ParticleAdditive"); none draws soft white dots tinted by colour.
   Ref<Material> material;
 
@@ -128,7 +143,10 @@ class ParticleSystem : public Behaviour {
   float time() const { return time_; }
   const std::vector<Particle>& particles() const { return particles_; }
 
-  void AppendTo(RenderFrame& frame) const;
+  // Appends one billboard per live particle; returns how many.
+  int AppendTo(RenderFrame& frame) const;
+  // The colour-over-life tint at `life` (0..1); white without keys.
+  Color ColorAt(float life) const;
 
   void Awake() override;
   void OnEnable() override;
@@ -139,6 +157,9 @@ class ParticleSystem : public Behaviour {
   void Simulate(float dt);
   void EmitOne();
   void EmitBursts(float from, float to);
+  // How many of `count` particles the current detail level lets through.
+  int Detailed(double count) const;
+  double Detail() const;
   void Finish();
   template <typename F>
   void ForSelfAndChildren(bool withChildren, F&& f);
@@ -148,6 +169,9 @@ class ParticleSystem : public Behaviour {
   float time_ = 0.f;
   float delayLeft_ = 0.f;
   double rateCarry_ = 0.0;
+  double distanceCarry_ = 0.0;
+  Vector3 lastEmitterPosition_;
+  bool hasEmitterPosition_ = false;
   bool playing_ = false;
   bool emitting_ = false;
   bool stopPending_ = false;  // the stop action runs once the last particle has died

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/reflect/Instantiate.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/testing/RenderScene.h"
 
 namespace ih {
@@ -249,6 +250,108 @@ TEST_F(ParticleTest, RangesReadFromDataAndGravityPullsDown) {
   } catch (const AssetError& e) {
     EXPECT_EQ(e.jsonPath(), "/components/0/startSize");
   }
+}
+
+
+TEST_F(ParticleTest, ColourOverLifeTintsByAgeAndDragSlowsParticles) {
+  ParticleSystem* ps = Make();
+  ps->colorOverLifetime = {{0.f, Color(1, 1, 1, 1)}, {0.5f, Color(1, 0.5f, 0, 1)}, {1.f, Color(0, 0, 0, 0)}};
+  EXPECT_EQ(ps->ColorAt(-1.f), Color(1, 1, 1, 1)) << "before the first key";
+  EXPECT_EQ(ps->ColorAt(0.25f), Color(1, 0.75f, 0.5f, 1));
+  EXPECT_EQ(ps->ColorAt(0.75f), Color(0.5f, 0.25f, 0, 0.5f));
+  EXPECT_EQ(ps->ColorAt(2.f), Color(0, 0, 0, 0)) << "after the last key";
+
+  // A particle half-way through its life is drawn with the tint of that age, times its own colour.
+  ps->startLifetime = 1.f;
+  ps->startColor = Color(0.5f, 1, 1, 1);
+  ps->rateOverTime = 0.f;
+  ps->startSpeed = 10.f;
+  ps->drag = 2.f;
+  ps->shape.enabled = false;
+  ps->Emit(1);
+  Run(30);
+  RenderFrame frame;
+  ASSERT_EQ(ps->AppendTo(frame), 1);
+  const float life = ps->particles()[0].age;
+  EXPECT_NEAR(frame.billboards[0].color.r, 0.5f * ps->ColorAt(life).r, 1e-4f);
+  EXPECT_NEAR(frame.billboards[0].color.g, ps->ColorAt(life).g, 1e-4f);
+  // Two per second of drag for half a second leaves about e^-1 of the speed, and about 3.2 of the 5 units
+  // the particle would cover without.
+  EXPECT_NEAR(ps->particles()[0].velocity.z, 3.68f, 0.1f);
+  EXPECT_NEAR(ps->particles()[0].position.z, 3.2f, 0.15f);
+}
+
+TEST_F(ParticleTest, AMovingEmitterEmitsByDistanceAndAStillOneDoesNot) {
+  ParticleSystem* ps = Make();
+  ps->rateOverTime = 0.f;
+  ps->rateOverDistance = 2.f;
+  ps->startLifetime = 100.f;
+  ps->simulationSpace = ParticleSystemSimulationSpace::World;
+  ps->Play();
+  Run(30);
+  EXPECT_EQ(ps->particleCount(), 0) << "standing still";
+  for (int i = 0; i < 60; ++i) {
+    ps->transform().set_position({0.f, 0.f, (i + 1) * 0.1f});  // 6 units in a second
+    Run(1);
+  }
+  EXPECT_EQ(ps->particleCount(), 12);
+  // Particles stay where they were dropped, strung out along the way.
+  float first = 1e9f, last = -1e9f;
+  for (const auto& p : ps->particles()) first = std::min(first, p.position.z), last = std::max(last, p.position.z);
+  EXPECT_LT(first, 1.f);
+  EXPECT_GT(last, 5.f);
+  // Switched off (a wheel in the air), the way it goes meanwhile adds nothing when it is back on.
+  ps->emissionEnabled = false;
+  ps->transform().set_position({0.f, 0.f, 20.f});
+  Run(1);
+  ps->emissionEnabled = true;
+  Run(1);
+  ps->transform().set_position({0.f, 0.f, 21.f});
+  Run(1);
+  EXPECT_EQ(ps->particleCount(), 14);
+}
+
+// Detail thins every kind of emission but never empties a burst, and a system may opt out.
+TEST_F(ParticleTest, LowDetailEmitsAndDrawsFewerParticles) {
+  struct Case {
+    const char* what;
+    float detail;
+    bool scales;
+    int burst, rate;  // particles alive after one second from a burst of 40 and 30 a second
+  };
+  const Case cases[] = {
+      {"full", 1.f, true, 40, 30},
+      {"a third", 0.33f, true, 13, 9},
+      {"none: a burst keeps one", 0.f, true, 1, 0},
+      {"opted out", 0.33f, false, 40, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QualitySettings::particleDetail = c.detail;
+    ParticleSystem* burst = Make("Burst");
+    burst->rateOverTime = 0.f;
+    burst->startLifetime = 10.f;
+    burst->scaleWithDetail = c.scales;
+    ParticleBurst b;
+    b.count = 40.f;
+    burst->bursts = {b};
+    ParticleSystem* rate = Make("Rate");
+    rate->rateOverTime = 30.f;
+    rate->startLifetime = 10.f;
+    rate->scaleWithDetail = c.scales;
+    burst->Play();
+    rate->Play();
+    Run(60);
+    EXPECT_EQ(burst->particleCount(), c.burst);
+    EXPECT_EQ(rate->particleCount(), c.rate);
+    RenderFrame frame;
+    render().BuildFrame(frame);
+    EXPECT_EQ(render().particlesDrawn(), c.burst + c.rate);
+    DestroyImmediate(&burst->gameObject());
+    DestroyImmediate(&rate->gameObject());
+  }
+  QualitySettings::ResetToDefaults();
+  EXPECT_EQ(QualitySettings::particleDetail, 1.f);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ void QualitySettings::ResetToDefaults() {
   level_ = 1;
   shadows = kLevels[1].shadows;
   shadowDistance = 50.f;
+  particleDetail = 1.f;
   if (antiAliasing_ != kLevels[1].antiAliasing) {
     antiAliasing_ = kLevels[1].antiAliasing;
     ++aaVersion_;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/RenderFrame.h"
+#include "engine/render/RenderFrame.h"
 
 namespace ih {
 
@@ -20,6 +20,9 @@ class QualitySettings {
 
   static inline ShadowQuality shadows = ShadowQuality::All;
   static inline float shadowDistance = 50.f;
+  // Share of their particles that effects emit (0..1): the graphics detail lowers it so that a phone
+  // with less to spare draws thinner smoke and fewer sparks. A burst of one or more keeps at least one.
+  static inline float particleDetail = 1.f;
   // Samples per pixel the window renders with: 0 (none) or 4.
   static int antiAliasing() { return antiAliasing_; }
   // Bumped whenever antiAliasing changes, so the front end knows to rebuild its targets.

@@ -1,7 +1,10 @@
 #include "engine/render/RenderSystem.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Environment.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PostProcess.h"
@@ -81,8 +84,21 @@ void RenderSystem::BuildFrame(RenderFrame& f) {
 
   for (Renderer* r : renderers_.items())
     if (r) r->AppendTo(f);
+  particlesDrawn_ = 0;
   for (ParticleSystem* p : particles_.items())
-    if (p) p->AppendTo(f);
+    if (p) particlesDrawn_ += p->AppendTo(f);
+
+  f.sky = SkySettings();
+  f.ambientColor = RenderFrame().ambientColor;
+  if (const Environment* env = Environment::Current()) {
+    f.sky.enabled = true;
+    f.sky.top = env->skyTop;
+    f.sky.horizon = env->skyHorizon;
+    f.sky.ground = env->skyGround;
+    f.sky.fogColor = env->fogColor;
+    f.sky.fogDensity = std::max(0.f, env->fogDensity);
+    f.ambientColor = env->ambientColor;
+  }
 
   f.post = PostProcessSettings();
   PostProcessVolume* best = nullptr;

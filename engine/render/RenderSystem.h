@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
-#include "engine/platform/RenderFrame.h"
+#include "engine/render/RenderFrame.h"
 
 namespace ih {
 
@@ -21,6 +21,7 @@ class Camera;
 class Light;
 class ParticleSystem;
 class PostProcessVolume;
+class Environment;
 
 // Where a component is registered: the system of the world it was enabled in, and its slot there.
 struct RenderRegistration {
@@ -110,6 +111,9 @@ class RenderSystem final : public WorldSystem {
   const SlotList<Light>& lights() const { return lights_; }
   const SlotList<ParticleSystem>& particleSystems() const { return particles_; }
   const SlotList<PostProcessVolume>& volumes() const { return volumes_; }
+  const SlotList<Environment>& environments() const { return environments_; }
+  // Billboards the last built frame took from particle systems (what the detail setting thins out).
+  int particlesDrawn() const { return particlesDrawn_; }
 
  private:
   SlotList<Renderer>& ListFor(Renderer&) { return renderers_; }
@@ -117,6 +121,7 @@ class RenderSystem final : public WorldSystem {
   SlotList<Light>& ListFor(Light&) { return lights_; }
   SlotList<ParticleSystem>& ListFor(ParticleSystem&) { return particles_; }
   SlotList<PostProcessVolume>& ListFor(PostProcessVolume&) { return volumes_; }
+  SlotList<Environment>& ListFor(Environment&) { return environments_; }
 
   // Camera::main() and every enable go through Current(); a pointer saves the search of the world's systems.
   static inline RenderSystem* current_ = nullptr;
@@ -129,6 +134,8 @@ class RenderSystem final : public WorldSystem {
   SlotList<Light> lights_;
   SlotList<ParticleSystem> particles_;
   SlotList<PostProcessVolume> volumes_;
+  SlotList<Environment> environments_;
+  int particlesDrawn_ = 0;
 };
 
 }  // namespace ih

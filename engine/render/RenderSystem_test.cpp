@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/Environment.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PostProcess.h"
 #include "engine/render/TrailRenderer.h"
@@ -172,6 +173,50 @@ TEST_F(RenderSystemTest, TheHighestPriorityVolumeGivesBloomAndVignette) {
   render().BuildFrame(f);
   EXPECT_FALSE(f.post.bloom);
   EXPECT_FLOAT_EQ(f.post.vignetteIntensity, 1.f) << "the other volume takes over";
+}
+
+// A level's look wins over the scene's default by priority; without any there is no sky, only the clear colour.
+TEST_F(RenderSystemTest, TheHighestPriorityEnvironmentGivesSkyAmbientAndSun) {
+  BuildRow();
+  RenderFrame f;
+  render().BuildFrame(f);
+  EXPECT_FALSE(f.sky.enabled);
+  const Color defaultAmbient = f.ambientColor;
+
+  auto make = [](const char* name, float priority, Color top) {
+    auto* go = new GameObject(name);
+    auto* env = go->AddComponent<Environment>();
+    env->priority = priority;
+    env->skyTop = top;
+    return env;
+  };
+  Environment* level = make("LevelLook", 1.f, {1, 0, 0, 1});
+  level->ambientColor = {0.2f, 0.3f, 0.4f, 1};
+  level->fogDensity = 0.01f;
+  level->setSun = true;
+  level->sunColor = {1, 0.5f, 0.25f, 1};
+  level->sunIntensity = 0.7f;
+  level->sunRotation = {30, 90, 0};
+  make("SceneLook", 0.f, {0, 1, 0, 1});
+  Run(1);
+  render().BuildFrame(f);
+  EXPECT_TRUE(f.sky.enabled);
+  EXPECT_EQ(f.sky.top, Color(1, 0, 0, 1)) << "the level's, though the scene's came later";
+  EXPECT_EQ(f.ambientColor, Color(0.2f, 0.3f, 0.4f, 1));
+  EXPECT_FLOAT_EQ(f.sky.fogDensity, 0.01f);
+  EXPECT_EQ(f.light.color, Color(1, 0.5f, 0.25f, 1)) << "the level set the sun when it started";
+  EXPECT_FLOAT_EQ(f.light.intensity, 0.7f);
+  EXPECT_NEAR(Vector3::Dot(f.light.direction, Quaternion::Euler(30, 90, 0) * Vector3::forward()), 1.f, 1e-4f);
+
+  level->set_enabled(false);
+  render().BuildFrame(f);
+  EXPECT_EQ(f.sky.top, Color(0, 1, 0, 1));
+  EXPECT_EQ(f.ambientColor, Environment().ambientColor);
+  DestroyImmediate(&level->gameObject());
+  for (Environment* e : FindObjectsOfType<Environment>()) DestroyImmediate(&e->gameObject());
+  render().BuildFrame(f);
+  EXPECT_FALSE(f.sky.enabled);
+  EXPECT_EQ(f.ambientColor, defaultAmbient);
 }
 
 TEST_F(RenderSystemTest, HeadlessOnRenderBuildsNothingAndAPresenterGetsEachFrame) {

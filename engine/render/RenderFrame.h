@@ -84,6 +84,17 @@ struct PostProcessSettings {
   float vignetteSmoothness = 0.2f; // 0.01..1
 };
 
+// A gradient behind everything, in place of the flat clear colour, and haze that fades distant surfaces
+// towards fogColor (1 - e^(-density × distance)).
+struct SkySettings {
+  bool enabled = false;
+  Color top = Color::white();
+  Color horizon = Color::white();
+  Color ground = Color::white();
+  Color fogColor = Color::white();
+  float fogDensity = 0.f;
+};
+
 struct RenderFrame {
   RenderCamera camera;
   Color clearColor{0.19215687f, 0.3019608f, 0.4745098f, 1.f};
@@ -102,6 +113,7 @@ struct RenderFrame {
   std::vector<RibbonPoint> ribbonPoints;
   std::vector<Ribbon> ribbons;
   PostProcessSettings post;
+  SkySettings sky;
 
   // Empties the draw lists but keeps their memory, so a steady scene allocates nothing per frame.
   void ClearDraws() {

@@ -17,8 +17,7 @@ IH_WORLD_SYSTEM(NavSystem, 150);
 struct NavSystem::PendingBuild {
   NavGeometry geometry;
   NavBuildSettings settings;
-  NavWorld world;
-  bool built = false;
+  NavWorld world;  // left empty, with the reason logged, when the build fails
   std::future<void> done;
 };
 
@@ -109,7 +108,7 @@ void NavSystem::StartBuild() {
   dirty_ = false;
   PendingBuild* raw = p.get();
   // The geometry and the world being built belong to the build alone until FinishBuild has waited for it.
-  raw->done = std::async(std::launch::async, [raw] { raw->built = raw->world.Build(raw->geometry.Input(), raw->settings); });
+  raw->done = std::async(std::launch::async, [raw] { raw->world.Build(raw->geometry.Input(), raw->settings); });
   pending_ = std::move(p);
 }
 

@@ -131,6 +131,8 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
   {
     std::unique_ptr<FrameTimeReport> report;  // outlives the world, whose listener points at it
     World world;
+    // A level's navigation mesh is built while its first frames wait for it, instead of in one long frame.
+    world.SetHoldWhileLoading(true);
     // Bad data stops the run before anything starts, naming the file and the field.
     bool good = AssetsAreGood(stop);
     if (stop) return Interrupted(0);
@@ -172,6 +174,7 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
         const auto tickStart = std::chrono::steady_clock::now();
         world.Tick(static_cast<float>(kFrame));
         if (report) report->Frame(std::chrono::duration<double>(std::chrono::steady_clock::now() - tickStart).count());
+        if (world.lastTickHeld()) continue;  // nothing ran: not a frame of the run
         ++frames;
         if (cl.seconds && frames * kFrame >= *cl.seconds - 1e-9) break;
         if (cl.speed > 0) {

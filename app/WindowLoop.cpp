@@ -213,8 +213,10 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
     renderer->SetResolution({Screen::width(), Screen::height()});
     world.Tick(static_cast<float>(dt));
     if (report) report->Frame(std::chrono::duration<double>(Clock::now() - now).count());
-    ++result.frames;
-    result.seconds += dt;
+    if (!world.lastTickHeld()) {  // a frame shown while the level finishes loading is not on the game clock
+      ++result.frames;
+      result.seconds += dt;
+    }
 
     const bool done = cl.seconds && result.seconds >= *cl.seconds - 1e-9;
     if (done && screenshot) {

@@ -63,6 +63,7 @@ LevelScene::LevelScene(const LevelLoad& load) : load_(load) {
   FreshInstall(dataDir_, 3);
   CurrentGame::set_GraphicsDetailLevel(load.graphicsLevel);
   world_ = std::make_unique<World>();
+  world_->SetHoldWhileLoading(true);  // as the game's runner does: a level start's frames hold for its mesh
 
   (new GameObject("GameManager"))->AddComponent<GameManager>();
   auto* carObject = new GameObject("Car");

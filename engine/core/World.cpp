@@ -618,7 +618,22 @@ WorldSystem* World::SimulateSystems() {
   return offloaded;
 }
 
+bool World::HoldForLoading() {
+  bool loading = false;
+  for (auto& s : systems_) {
+    WorldSystem* system = s.second.get();
+    Guarded("StillLoading of a world system", nullptr,
+            [&] { loading = system->StillLoading(loading ? 0.0 : kLoadingWaitSeconds) || loading; });
+  }
+  if (!loading) return false;
+  ForEachSystem(systems_, "OnRender of a world system", [&](WorldSystem& s) { s.OnRender(); });
+  return true;
+}
+
 void World::Tick(float frameSeconds) {
+  ForEachSystem(systems_, "OnFrameStart of a world system", [&](WorldSystem& s) { s.OnFrameStart(); });
+  lastTickHeld_ = holdWhileLoading_ && HoldForLoading();
+  if (lastTickHeld_) return;
   if (frameSeconds < 0.f) frameSeconds = 0.f;
   RunMainThreadQueue();
 

@@ -37,6 +37,11 @@ class WorldSystem {
   virtual void OnEndOfFrame() {}          // after the pending scene load: SDK jobs, preferences commit
   virtual void OnSceneUnloading() {}      // before the objects of the old scene go
   virtual void OnSceneLoaded() {}
+  // First thing in a frame, before the hold below: what was made before this frame is all in place.
+  virtual void OnFrameStart() {}
+  // Work started in the background (a navigation mesh): true while it is still under way after waiting
+  // up to `waitSeconds` for it.
+  virtual bool StillLoading(double waitSeconds) { (void)waitSeconds; return false; }
   virtual void OnObjectDestroying(GameObject&) {}
   virtual void OnApplicationPause(bool) {}
   virtual void OnApplicationQuit() {}
@@ -86,6 +91,14 @@ class World {
   static int DefaultStepThreads();
   static void SetDefaultStepThreads(int threads);  // 0 goes back to the environment and the machine
   std::thread::id stepWorkerThread() const { return stepWorker_.threadId(); }
+
+  // With the hold on, a frame that finds a system still loading in the background waits a few
+  // milliseconds for it and, when it is not done, shows the scene as it is (the systems' OnRender) and
+  // runs nothing else: no clock moves, no callback runs, so the game is the same however long the
+  // loading takes. Off (tests, tools), whatever needs the loaded data waits for it where it is needed.
+  void SetHoldWhileLoading(bool on) { holdWhileLoading_ = on; }
+  bool lastTickHeld() const { return lastTickHeld_; }
+  static constexpr double kLoadingWaitSeconds = 0.004;
 
   // ---- objects
   void RegisterLive(GameObject* go);
@@ -226,6 +239,9 @@ class World {
 
   std::vector<GameObject*> keptTemplates_;
   int stepThreads_ = 1;
+  bool holdWhileLoading_ = false;
+  bool lastTickHeld_ = false;
+  bool HoldForLoading();
   StepWorker stepWorker_;
   std::vector<WorldSystem*> simulating_;  // this step's, reused
   WorldSystem* SimulateSystems();  // returns the one handed to the step worker, if any

@@ -116,7 +116,7 @@ void NavMeshAgent::OnEnable() {
   warnedOffMesh_ = false;
   writtenVersion_ = transform().worldVersion();
   // With surfaces about to be rebuilt, the rebuild places every agent.
-  if (!system_->dirty_) Join(FeetOfTransform());
+  if (!system_->MeshPending()) Join(FeetOfTransform());
 }
 
 void NavMeshAgent::OnDisable() {

@@ -76,7 +76,7 @@ void NavMeshObstacle::OnEnable() {
   system_->Add(*this);
   waitingForRest_ = false;
   seenValid_ = false;
-  if (carving && !system_->dirty_) Apply(Current());
+  if (carving && !system_->MeshPending()) Apply(Current());
 }
 
 void NavMeshObstacle::OnDisable() {

@@ -45,7 +45,10 @@ NavBuildSettings NavMeshSurface::BuildSettings() const {
   return s;
 }
 
-void NavMeshSurface::Start() {
+void NavMeshSurface::Start() { Register(); }
+
+void NavMeshSurface::Register() {
+  if (NavSystem* awaiting = system_; awaiting && !registered_) awaiting->StopAwaiting(*this);
   if (!registered_ && isActiveAndEnabled()) {
     system_ = NavSystem::Current();
     if (system_) system_->Add(*this);
@@ -54,12 +57,18 @@ void NavMeshSurface::Start() {
 }
 
 void NavMeshSurface::OnEnable() {
-  // The first build waits for Start, when the level's objects are all in place.
-  if (started()) Start();
+  // The first build waits for the level's objects to be all in place: the end of the scene load that
+  // made this surface, else the start of the next frame (or its Start, whichever comes first).
+  if (started()) return Register();
+  system_ = NavSystem::Current();
+  if (system_) system_->AwaitStart(*this);
 }
 
 void NavMeshSurface::OnDisable() {
-  if (registered_ && system_) system_->Remove(*this);
+  if (system_) {
+    if (registered_) system_->Remove(*this);
+    else system_->StopAwaiting(*this);
+  }
   registered_ = false;
   system_ = nullptr;
 }

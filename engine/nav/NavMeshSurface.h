@@ -41,6 +41,7 @@ class NavMeshSurface : public Behaviour {
 
  private:
   friend class NavSystem;
+  void Register();
   NavSystem* system_ = nullptr;
   bool registered_ = false;
 };

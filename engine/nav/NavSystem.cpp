@@ -1,5 +1,8 @@
 #include "engine/nav/NavSystem.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "engine/core/Log.h"
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -11,13 +14,22 @@ namespace ih {
 // Next to physics (100) in the fixed step; bodies and agents move separate objects.
 IH_WORLD_SYSTEM(NavSystem, 150);
 
+struct NavSystem::PendingBuild {
+  NavGeometry geometry;
+  NavBuildSettings settings;
+  NavWorld world;  // left empty, with the reason logged, when the build fails
+  std::future<void> done;
+};
+
 NavSystem::NavSystem(World&) {}
 
 NavSystem::~NavSystem() {
+  DiscardBuild();
   // Components can outlive the system only while the world tears down; they must not call back.
   for (NavMeshAgent* a : agents_) a->system_ = nullptr, a->id_ = {};
   for (NavMeshObstacle* o : obstacles_) o->system_ = nullptr, o->id_ = {};
   for (NavMeshSurface* s : surfaces_) s->system_ = nullptr;
+  for (NavMeshSurface* s : awaiting_) s->system_ = nullptr;
 }
 
 NavSystem* NavSystem::Current() {
@@ -36,11 +48,30 @@ bool NavSystem::HasMesh() {
 }
 
 void NavSystem::EnsureBuilt() {
+  if (pending_ && !building_) FinishBuild();
   if (dirty_ && !building_) Rebuild();
+}
+
+bool NavSystem::Gather(NavGeometry& geometry, NavBuildSettings& settings) const {
+  for (NavMeshSurface* s : surfaces_) CollectSurfaceGeometry(*s, geometry);
+  settings = surfaces_.front()->BuildSettings();
+  for (size_t i = 1; i < surfaces_.size(); ++i) {
+    const NavBuildSettings other = surfaces_[i]->BuildSettings();
+    if (other.agentRadius != settings.agentRadius || other.agentHeight != settings.agentHeight ||
+        other.maxSlope != settings.maxSlope || other.maxClimb != settings.maxClimb ||
+        other.cellSize != settings.cellSize)
+      Log::Warning(Str("NavMeshSurface '", surfaces_[i]->gameObject().name(), "' has build settings of its own; the mesh uses those of '",
+                       surfaces_.front()->gameObject().name(), "'"));
+  }
+  if (!geometry.indices.empty()) return true;
+  Log::Warning(Str("NavMeshSurface: nothing to build from (", surfaces_.size(),
+                   surfaces_.size() == 1 ? " surface" : " surfaces", ", no walkable geometry)"));
+  return false;
 }
 
 bool NavSystem::Rebuild() {
   if (building_) return false;
+  DiscardBuild();  // built from what the surfaces were; this one reads what they are
   building_ = true;
   dirty_ = false;
   bool built = false;
@@ -48,23 +79,11 @@ bool NavSystem::Rebuild() {
     nav_.Clear();
   } else {
     NavGeometry geometry;
-    for (NavMeshSurface* s : surfaces_) CollectSurfaceGeometry(*s, geometry);
-    const NavBuildSettings settings = surfaces_.front()->BuildSettings();
-    for (size_t i = 1; i < surfaces_.size(); ++i) {
-      const NavBuildSettings other = surfaces_[i]->BuildSettings();
-      if (other.agentRadius != settings.agentRadius || other.agentHeight != settings.agentHeight ||
-          other.maxSlope != settings.maxSlope || other.maxClimb != settings.maxClimb ||
-          other.cellSize != settings.cellSize)
-        Log::Warning(Str("NavMeshSurface '", surfaces_[i]->gameObject().name(), "' has build settings of its own; the mesh uses those of '",
-                         surfaces_.front()->gameObject().name(), "'"));
-    }
-    if (geometry.indices.empty()) {
-      Log::Warning(Str("NavMeshSurface: nothing to build from (", surfaces_.size(),
-                       surfaces_.size() == 1 ? " surface" : " surfaces", ", no walkable geometry)"));
-      nav_.Clear();
-    } else {
+    NavBuildSettings settings;
+    if (Gather(geometry, settings))
       built = nav_.Build(geometry.Input(), settings);
-    }
+    else
+      nav_.Clear();
   }
   ++buildCount_;
   building_ = false;
@@ -72,7 +91,78 @@ bool NavSystem::Rebuild() {
   return built;
 }
 
+void NavSystem::StartBuild() {
+  if (building_ || surfaces_.empty()) return;
+  DiscardBuild();
+  auto p = std::make_unique<PendingBuild>();
+  if (!Gather(p->geometry, p->settings)) {
+    // Nothing walkable (the warning is out): the world empties now, as a build from nothing would.
+    dirty_ = false;
+    building_ = true;
+    nav_.Clear();
+    ++buildCount_;
+    building_ = false;
+    AfterBuild();
+    return;
+  }
+  dirty_ = false;
+  PendingBuild* raw = p.get();
+  // The geometry and the world being built belong to the build alone until FinishBuild has waited for it.
+  raw->done = std::async(std::launch::async, [raw] { raw->world.Build(raw->geometry.Input(), raw->settings); });
+  pending_ = std::move(p);
+}
+
+void NavSystem::FinishBuild() {
+  if (!pending_) return;
+  std::unique_ptr<PendingBuild> p = std::move(pending_);
+  p->done.get();
+  building_ = true;
+  nav_.Swap(p->world);
+  ++buildCount_;
+  building_ = false;
+  p.reset();  // the old world goes here, before the components join the new one
+  AfterBuild();
+}
+
+void NavSystem::DiscardBuild() {
+  if (!pending_) return;
+  std::unique_ptr<PendingBuild> p = std::move(pending_);
+  p->done.wait();
+}
+
+bool NavSystem::StillLoading(double waitSeconds) {
+  if (!pending_) return false;
+  const auto wait = std::chrono::duration<double>(std::max(0.0, waitSeconds));
+  return pending_->done.wait_for(wait) != std::future_status::ready;
+}
+
+void NavSystem::RegisterAwaiting() {
+  if (awaiting_.empty()) return;
+  std::vector<NavMeshSurface*> ready;
+  ready.swap(awaiting_);
+  for (NavMeshSurface* s : ready) s->Register();
+  if (dirty_ && !surfaces_.empty()) StartBuild();
+}
+
+// The scene's objects are all in place: its surfaces need not wait for their Start to be built.
+void NavSystem::OnSceneLoaded() { RegisterAwaiting(); }
+
+// Surfaces made before this frame (in code, between frames or during the last one) have everything
+// they are built from; their Start, later in this frame, would find the same.
+void NavSystem::OnFrameStart() { RegisterAwaiting(); }
+
+void NavSystem::OnSceneUnloading() { DiscardBuild(); }
+
+void NavSystem::AwaitStart(NavMeshSurface& s) {
+  for (NavMeshSurface* x : awaiting_)
+    if (x == &s) return;
+  awaiting_.push_back(&s);
+}
+
+void NavSystem::StopAwaiting(NavMeshSurface& s) { std::erase(awaiting_, &s); }
+
 bool NavSystem::Build(const NavBuildInput& input, const NavBuildSettings& settings) {
+  DiscardBuild();
   building_ = true;
   dirty_ = false;
   const bool built = nav_.Build(input, settings);

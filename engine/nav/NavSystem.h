@@ -1,6 +1,14 @@
 #pragma once
 // The world's navigation: one NavWorld built from the enabled NavMeshSurfaces, the agents and carving
 // obstacles registered by their components, and the fixed step that moves the agents.
+//
+// New surfaces are built as soon as the objects around them are all in place (the end of the scene load
+// that made them, else the start of the next frame), on a background thread, from geometry gathered on
+// the main thread: the frames go on meanwhile (a world that holds while loading shows them without
+// running them). Whatever needs the mesh first (a query, an agent's destination, the fixed step) waits
+// for that build, so what game code sees never depends on how fast it was.
+#include <future>
+#include <memory>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -11,6 +19,7 @@ namespace ih {
 class NavMeshAgent;
 class NavMeshObstacle;
 class NavMeshSurface;
+struct NavGeometry;
 
 class NavSystem final : public WorldSystem {
  public:
@@ -30,6 +39,12 @@ class NavSystem final : public WorldSystem {
   // until a surface comes or goes.
   bool Build(const NavBuildInput& input, const NavBuildSettings& settings);
   int buildCount() const { return buildCount_; }
+  // True while a background build is under way after waiting up to `waitSeconds` for it.
+  bool StillLoading(double waitSeconds) override;
+  bool buildInBackground() const { return pending_ != nullptr; }
+  void OnSceneLoaded() override;
+  void OnFrameStart() override;
+  void OnSceneUnloading() override;
 
   // The fixed step: Sync pushes hand-moved agents, changed parameters and obstacles in; Simulate
   // carves and steps the crowd (touching nothing but the navigation world, so it may run beside the
@@ -46,6 +61,15 @@ class NavSystem final : public WorldSystem {
 
   void EnsureBuilt();
   void AfterBuild();
+  // Gathers the surfaces' geometry and settings; false (and a warning) when nothing is walkable.
+  bool Gather(NavGeometry& geometry, NavBuildSettings& settings) const;
+  void StartBuild();
+  void FinishBuild();   // waits for the background build and puts it in place
+  void DiscardBuild();  // waits for it and drops it
+  // The mesh is about to change: agents and obstacles wait for the build to place them.
+  bool MeshPending() const { return dirty_ || pending_ != nullptr; }
+  void AwaitStart(NavMeshSurface& s);
+  void StopAwaiting(NavMeshSurface& s);
   void Add(NavMeshAgent& a);
   void Remove(NavMeshAgent& a);
   void Add(NavMeshObstacle& o);
@@ -61,6 +85,10 @@ class NavSystem final : public WorldSystem {
   std::vector<NavMeshAgent*> agents_;
   std::vector<NavMeshObstacle*> obstacles_;
   std::vector<NavMeshSurface*> surfaces_;
+  std::vector<NavMeshSurface*> awaiting_;  // enabled, not yet registered: see OnSceneLoaded and OnFrameStart
+  void RegisterAwaiting();
+  struct PendingBuild;
+  std::unique_ptr<PendingBuild> pending_;
   bool dirty_ = false;
   bool building_ = false;
   bool stepping_ = false;  // from Sync to WriteBack of a step with a mesh

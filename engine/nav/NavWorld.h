@@ -93,7 +93,10 @@ class NavWorld {
   NavWorld& operator=(const NavWorld&) = delete;
 
   // Replaces everything: mesh, obstacles and agents. On failure logs why and leaves the world empty.
+  // Touches nothing but this world, so a world no one else uses may be built on another thread.
   bool Build(const NavBuildInput& input, const NavBuildSettings& settings = {});
+  // Exchanges everything with `other` (a world built in the background takes this one's place).
+  void Swap(NavWorld& other) noexcept { impl_.swap(other.impl_); }
   void Clear();
   bool HasMesh() const;
   const NavBuildSettings& settings() const;

@@ -5,7 +5,8 @@
 // input path runs as it does for a person. Nothing here calls into game objects; it only reads them to
 // see where things are.
 //
-// Later work adds goals (enemies to chase, pick-ups, menus) with AutopilotPlanner::Add.
+// Each goal lives in an Autopilot*.cpp of its own (consent, menus and shop, level-up offers, pick-ups, fight,
+// skills, tutorial, town); InstallAutopilot adds them all to the planner, and a test adds its own.
 #include <memory>
 #include <string>
 #include <vector>

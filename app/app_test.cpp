@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,9 +13,16 @@
 
 #include "app/CommandLine.h"
 #include "app/InterruptWatch.h"
+#include "engine/testing/GameProcess.h"
+#include "engine/testing/ScratchDir.h"
 
 namespace ih {
 namespace {
+
+using testing::GameBinary;
+using testing::RunCommand;
+using testing::RunGame;
+using testing::RunResult;
 
 TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   std::string err;
@@ -109,31 +114,7 @@ TEST(InterruptWatch, AFrameThatDoesNotEndInTimeIsNotWaitedFor) {
   EXPECT_EQ(quitWith, -1);
 }
 
-struct RunResult {
-  int code;
-  std::string out;
-};
-// Runs the game with `args`, or, with `game` false, the whole command line given.
-RunResult Exec(const std::string& args, bool game = true) {
-  std::string cmd = (game ? std::string(IH_BINARY_DIR) + "/app/ironhold " : std::string()) + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  RunResult r{-1, ""};
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string TempDataDir(const char* name) {
-  const char* base = std::getenv("IH_TEST_TMP");
-  std::filesystem::path d = std::filesystem::path(base ? base : "/tmp") / (std::string("app_test_") + name);
-  std::filesystem::remove_all(d);
-  std::filesystem::create_directories(d);
-  return d.string();
-}
+std::string TempDataDir(const char* name) { return ih::testing::ScratchDir(std::string("app_test_") + name).string(); }
 
 // The shipped assets seen through links, less the file `drop`, with `files` written in (path → text).
 // The top folders that hold `drop` or a written file are mirrored file by file.
@@ -222,8 +203,7 @@ TEST(Executable, EveryDocumentedFailureHasItsCodeAndSaysWhatIsWrong) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     // No display for these: the one that wants a window must say it has none.
-    RunResult r = Exec("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(IH_BINARY_DIR) + "/app/ironhold " + c.args,
-                       false);
+    RunResult r = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + GameBinary() + " " + c.args);
     EXPECT_EQ(r.code, c.code) << r.out.substr(0, 2000);
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out.substr(0, 2000);
   }
@@ -231,20 +211,19 @@ TEST(Executable, EveryDocumentedFailureHasItsCodeAndSaysWhatIsWrong) {
 
 TEST(Executable, AnInterruptEndsTheRunPromptlyWithItsCodeAndTheProgressSaved) {
   std::string dir = TempDataDir("interrupt");
-  RunResult r = Exec("sh -c '" + std::string(IH_BINARY_DIR) + "/app/ironhold --headless --seconds 600 --speed 60 --data-dir " +
-                         dir + " & pid=$!; sleep 1.5; kill -TERM $pid; wait $pid'",
-                     false);
+  RunResult r = RunCommand("sh -c '" + GameBinary() + " --headless --seconds 600 --speed 60 --data-dir " + dir +
+                           " & pid=$!; sleep 1.5; kill -TERM $pid; wait $pid'");
   EXPECT_EQ(r.code, kExitInterrupted) << r.out;
   EXPECT_NE(r.out.find("interrupted after"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("quit after 36000 frames"), std::string::npos) << "the whole run was played";
   // What the run saved is on disk: the session it counted.
-  RunResult saved = Exec("sqlite3 " + dir + "/prefs.sqlite3 \"select value from prefs where key='orvo-sdk-session-count'\"", false);
+  RunResult saved = RunCommand("sqlite3 " + dir + "/prefs.sqlite3 \"select value from prefs where key='orvo-sdk-session-count'\"");
   EXPECT_EQ(saved.out, "1\n");
 }
 
 TEST(Executable, AScreenshotThatCannotBeWrittenIsAFailureWithItsCode) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the test script runs the tests under xvfb-run)";
-  RunResult r = Exec("--screenshot /dev/full --seconds 0.1 --data-dir " + TempDataDir("fullshot"));
+  RunResult r = RunGame("--screenshot /dev/full --seconds 0.1 --data-dir " + TempDataDir("fullshot"));
   if (r.out.find("this build has no window") != std::string::npos) GTEST_SKIP() << "built without the window";
   EXPECT_EQ(r.code, kExitNoPicture) << r.out;
   EXPECT_NE(r.out.find("/dev/full: cannot write file: No space left on device"), std::string::npos) << r.out;
@@ -255,8 +234,8 @@ TEST(Executable, TheWindowOpensAtTheSizeItWasLeftAtUnlessTheCommandLineSaysOther
   // A store as the game writes it, with the remembered size in it.
   auto storeWith = [](const char* name, const std::string& rows) {
     std::string dir = TempDataDir(name);
-    Exec("sqlite3 " + dir + "/prefs.sqlite3 \"CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL "
-         "CHECK(kind IN ('int','float','string')), value NOT NULL); " + rows + "\"", false);
+    RunCommand("sqlite3 " + dir + "/prefs.sqlite3 \"CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL "
+         "CHECK(kind IN ('int','float','string')), value NOT NULL); " + rows + "\"");
     return dir;
   };
   struct Case {
@@ -279,7 +258,7 @@ TEST(Executable, TheWindowOpensAtTheSizeItWasLeftAtUnlessTheCommandLineSaysOther
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunResult r = Exec("--seconds 0.1 --data-dir " + storeWith(c.name, c.rows) + c.args);
+    RunResult r = RunGame("--seconds 0.1 --data-dir " + storeWith(c.name, c.rows) + c.args);
     if (r.out.find("this build has no window") != std::string::npos) GTEST_SKIP() << "built without the window";
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
@@ -291,21 +270,21 @@ TEST(Executable, TheWindowOpensAtTheSizeItWasLeftAtUnlessTheCommandLineSaysOther
 }
 
 TEST(Executable, ValidatesTheShippedAssetsAndRejectsABrokenFolder) {
-  RunResult good = Exec("--validate-assets");
+  RunResult good = RunGame("--validate-assets");
   EXPECT_EQ(good.code, 0) << good.out;
-  RunResult bad = Exec("--validate-assets --assets app/testdata/broken");
+  RunResult bad = RunGame("--validate-assets --assets app/testdata/broken");
   EXPECT_EQ(bad.code, 3);
   EXPECT_NE(bad.out.find("scenes/Boot.json: /roots/0/components/0/delay: 'Loading' has no field 'delay'"),
             std::string::npos)
       << bad.out;
   // A normal run on broken data stops before it starts, with the same message.
-  RunResult run = Exec("--headless --seconds 1 --assets app/testdata/broken --data-dir " + TempDataDir("broken"));
+  RunResult run = RunGame("--headless --seconds 1 --assets app/testdata/broken --data-dir " + TempDataDir("broken"));
   EXPECT_EQ(run.code, 3);
   EXPECT_NE(run.out.find("has no field 'delay'"), std::string::npos);
 }
 
 TEST(Executable, HeadlessRunBootsIntoTheMainMenuAndQuitsAfterItsSeconds) {
-  RunResult r = Exec("--headless --seconds 2 --seed 7 --data-dir " + TempDataDir("boot"));
+  RunResult r = RunGame("--headless --seconds 2 --seed 7 --data-dir " + TempDataDir("boot"));
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("scene: Boot"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("scene: MainMenu"), std::string::npos) << r.out;
@@ -321,9 +300,9 @@ TEST(Executable, FrameTimesGiveOneLinePerSceneOnlyWhenAskedFor) {
       "frame times: Level \\(level [0-9]+\\): [0-9]+ frames, mean [0-9.]+ ms, p50 [0-9.]+ ms, p95 [0-9.]+ ms, "
       "p99 [0-9.]+ ms, max [0-9.]+ ms; start: worst [0-9.]+ ms at frame [0-9]+ of the first 60");
   for (const std::string& asked : {std::string("--frame-times") + run + TempDataDir("frames-flag"),
-                                   "IRONHOLD_FRAME_TIMES=1 " + std::string(IH_BINARY_DIR) + "/app/ironhold" + run +
+                                   "IRONHOLD_FRAME_TIMES=1 " + GameBinary() + run +
                                        TempDataDir("frames-env")}) {
-    RunResult r = asked.rfind("--", 0) == 0 ? Exec(asked) : Exec(asked, false);
+    RunResult r = asked.rfind("--", 0) == 0 ? RunGame(asked) : RunCommand(asked);
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.out.find("frame times: Boot"), std::string::npos) << r.out;
     EXPECT_TRUE(std::regex_search(r.out, levelLine)) << r.out;
@@ -331,7 +310,7 @@ TEST(Executable, FrameTimesGiveOneLinePerSceneOnlyWhenAskedFor) {
     EXPECT_EQ(r.out.find("frame times: Level"), r.out.rfind("frame times: Level")) << r.out;
     EXPECT_LT(r.out.find("frame times: Level"), r.out.find("quit after 120 frames")) << r.out;
   }
-  RunResult quiet = Exec(run + TempDataDir("frames-off"));
+  RunResult quiet = RunGame(run + TempDataDir("frames-off"));
   EXPECT_EQ(quiet.code, 0) << quiet.out;
   EXPECT_EQ(quiet.out.find("frame times:"), std::string::npos) << quiet.out;
 }
@@ -340,14 +319,14 @@ TEST(Executable, FrameTimesGiveOneLinePerSceneOnlyWhenAskedFor) {
 // two sites, and the next run starts with them built and the purse, stocks and piles as they were left.
 TEST(Executable, TenMinutesOfTheTownBuildSitesThatTheNextRunStartsWith) {
   const std::string dir = TempDataDir("town");
-  RunResult first = Exec("--headless --autoplay --scene Arcade --seconds 600 --seed 5 --data-dir " + dir);
+  RunResult first = RunGame("--headless --autoplay --scene Arcade --seconds 600 --seed 5 --data-dir " + dir);
   ASSERT_EQ(first.code, 0) << first.out;
   int built = 0;
   for (const char* site : {"Orchard", "Bakery", "Market"}) {
     const std::string key = std::string("Town_") + site + "_interactor";
     if (first.out.find("Pad " + key + ": built (" + key + "_money = 0)") == std::string::npos) continue;
     ++built;
-    RunResult stored = Exec("sqlite3 " + dir + "/prefs.sqlite3 \"select value from prefs where key='" + key + "_money'\"", false);
+    RunResult stored = RunCommand("sqlite3 " + dir + "/prefs.sqlite3 \"select value from prefs where key='" + key + "_money'\"");
     EXPECT_EQ(stored.out, "0\n") << key;
   }
   EXPECT_GE(built, 2) << first.out;
@@ -358,7 +337,7 @@ TEST(Executable, TenMinutesOfTheTownBuildSitesThatTheNextRunStartsWith) {
   };
   const std::string left = line(first.out, "town at quit: ");
   ASSERT_FALSE(left.empty()) << first.out;
-  RunResult second = Exec("--headless --autoplay --scene Arcade --seconds 2 --seed 6 --data-dir " + dir);
+  RunResult second = RunGame("--headless --autoplay --scene Arcade --seconds 2 --seed 6 --data-dir " + dir);
   ASSERT_EQ(second.code, 0) << second.out;
   EXPECT_EQ(line(second.out, "town at start: "), left);
 }
@@ -368,8 +347,8 @@ TEST(Executable, TenMinutesOfTheTownBuildSitesThatTheNextRunStartsWith) {
 // is the same line for line.
 TEST(Executable, ASeededRunReplaysItsLogLineForLine) {
   const std::string args = "--headless --autoplay --scene Level --seconds 40 --seed 5 --data-dir ";
-  RunResult first = Exec(args + TempDataDir("replay-a") + " --threads 2");
-  RunResult second = Exec(args + TempDataDir("replay-b") + " --threads 1");
+  RunResult first = RunGame(args + TempDataDir("replay-a") + " --threads 2");
+  RunResult second = RunGame(args + TempDataDir("replay-b") + " --threads 1");
   ASSERT_EQ(first.code, 0) << first.out;
   ASSERT_EQ(second.code, 0) << second.out;
   EXPECT_NE(first.out.find("[ORVO] All modules are initialized."), std::string::npos) << first.out;

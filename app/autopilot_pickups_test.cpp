@@ -1,11 +1,7 @@
 // The autopilot's pick-up and level-up goals: in-process on the shipped level scene, and end to end
 // through a headless run of the game whose log and saved money must agree.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -20,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/testing/GameProcess.h"
 #include "engine/testing/ScratchDir.h"
 #include "game/CurrentGame.h"
 #include "game/Lazy.h"
@@ -33,6 +30,8 @@ namespace ih {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RunGame;
+using testing::RunResult;
 
 fs::path TempDir(const std::string& name) {
   return ih::testing::ScratchDir("autopilot-pickups-" + std::string(name));
@@ -108,24 +107,6 @@ TEST_F(PickupsPilotTest, TheCarFetchesCoinsNearbyAndAHurtCarFetchesARepairKit) {
 
 // ---- the game itself -----------------------------------------------------------------------------
 
-struct RunResult {
-  int code;
-  std::string out;
-};
-
-RunResult Exec(const std::string& args) {
-  std::string cmd = std::string(IH_BINARY_DIR) + "/app/ironhold " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  RunResult r{-1, ""};
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
 // Every level scene ends with its pick-up count; its level-ups must match the experience in it (10, then
 // 20 more, then 30 more ...), each offer must be answered, and the saved money must have grown by
 // exactly the gold of all the scenes together.
@@ -135,7 +116,7 @@ TEST(PickupsRun, AHeadlessLevelCollectsPickUpsLevelsUpAndSavesTheGold) {
   const int startMoney = CurrentGame::money();
   Prefs::Close();
   // Without shopping: the menu between two levels would spend what the level paid.
-  RunResult r = Exec("--headless --autoplay-no-shop --scene Level --seconds 120 --seed 1 --data-dir " + data.string());
+  RunResult r = RunGame("--headless --autoplay-no-shop --scene Level --seconds 120 --seed 1 --data-dir " + data.string());
   ASSERT_EQ(r.code, 0) << r.out;
   const std::regex pickups(R"(^pick-ups: (\d+) gold, (\d+) experience)");
   int scenes = 0, gold = 0, xp = 0, levelUps = 0, taken = 0;

@@ -1,11 +1,7 @@
 // The autopilot drives through touches only: in-process on the shipped tutorial scene (a flat ground,
 // the on-screen controls, the player's car), and end to end through the game's own command line.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -16,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/testing/GameProcess.h"
 #include "engine/testing/ScratchDir.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -28,6 +25,8 @@ namespace ih {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RunGame;
+using testing::RunResult;
 
 fs::path TempDir(const std::string& name) {
   return ih::testing::ScratchDir("autopilot-" + std::string(name));
@@ -146,27 +145,9 @@ TEST_F(AutopilotTest, TheMostUrgentGoalGetsTheThumbs) {
 
 // ---- the game itself -----------------------------------------------------------------------------
 
-struct RunResult {
-  int code;
-  std::string out;
-};
-
-RunResult Exec(const std::string& args) {
-  std::string cmd = std::string(IH_BINARY_DIR) + "/app/ironhold " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  RunResult r{-1, ""};
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
 TEST(AutoplayRun, AHeadlessLevelIsDrivenAroundWithItsPathInTheLog) {
   fs::path data = TempDir("level-run");
-  RunResult r = Exec("--headless --autoplay --scene Level --seconds 30 --seed 1 --data-dir " + data.string());
+  RunResult r = RunGame("--headless --autoplay --scene Level --seconds 30 --seed 1 --data-dir " + data.string());
   EXPECT_EQ(r.code, 0) << r.out;
   // A fresh data directory: the consent popup pauses the game until the autopilot taps Yes.
   EXPECT_NE(r.out.find("[CONSENT] OPT-IN"), std::string::npos) << r.out;

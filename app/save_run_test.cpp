@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/testing/GameProcess.h"
 #include "engine/testing/ScratchDir.h"
 
 namespace ih {
@@ -25,29 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kGame = std::string(IH_BINARY_DIR) + "/app/ironhold";
-
-struct Finished {
-  int code;
-  std::string out;
-};
-// Runs a shell command to its end, with its output and errors together.
-Finished Shell(const std::string& command) {
-  Finished r{-1, ""};
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) r.out.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+const std::string kGame = testing::GameBinary();
+using testing::RunCommand;
+using testing::RunResult;
+using testing::ShellQuote;
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -130,12 +111,12 @@ class RunningGame {
 
 TEST(SaveRun, ASecondGameOnTheSameDataDirectoryIsRefused) {
   const fs::path dir = ih::testing::ScratchDir("save_run");
-  EXPECT_NE(Shell(kGame + " --help").out.find("6  another game is running with the same data directory"),
+  EXPECT_NE(RunCommand(kGame + " --help").out.find("6  another game is running with the same data directory"),
             std::string::npos);
 
   RunningGame first({"--headless", "--seconds", "120", "--speed", "60", "--data-dir", dir.string()});
   ASSERT_TRUE(first.WaitFor("scene: MainMenu", 60)) << first.out();
-  Finished second = Shell(kGame + " --headless --seconds 1 --data-dir " + Quote(dir.string()));
+  RunResult second = RunCommand(kGame + " --headless --seconds 1 --data-dir " + ShellQuote(dir.string()));
   EXPECT_EQ(second.code, 6) << second.out;
   EXPECT_NE(second.out.find("another game is running with the data directory '" + dir.string() + "'"),
             std::string::npos)
@@ -146,7 +127,7 @@ TEST(SaveRun, ASecondGameOnTheSameDataDirectoryIsRefused) {
   EXPECT_EQ(first.Stop(), 5) << first.out();  // interrupted, its progress saved
   EXPECT_EQ(first.out().find("Progress will not be saved"), std::string::npos) << first.out();
   // The lock goes with the process.
-  Finished third = Shell(kGame + " --headless --seconds 1 --data-dir " + Quote(dir.string()));
+  RunResult third = RunCommand(kGame + " --headless --seconds 1 --data-dir " + ShellQuote(dir.string()));
   EXPECT_EQ(third.code, 0) << third.out;
   // The first game's saved progress is read: the consent prompt was shown once.
   EXPECT_NE(third.out.find("Checking show count. count: 1"), std::string::npos) << third.out;
@@ -165,16 +146,16 @@ TEST(SaveRun, ASaveOnAReadOnlyOrFullDiskIsPlayedFromAndLeftAsItIs) {
   // A disk of its own to make read-only and to fill, in a mount namespace: as root, or in a user
   // namespace of its own where the system allows them.
   std::string unshare;
-  if (Shell("unshare -m true").code == 0)
+  if (RunCommand("unshare -m true").code == 0)
     unshare = "unshare -m";
-  else if (Shell("unshare -rm true").code == 0)
+  else if (RunCommand("unshare -rm true").code == 0)
     unshare = "unshare -rm";
   else
     GTEST_SKIP() << "this machine allows no mount namespace (unshare -m), so no disk can be mounted";
 
   const std::string script = R"sh(
 set -u
-G=)sh" + Quote(kGame) + R"sh(
+G=)sh" + ShellQuote(kGame) + R"sh(
 M=$(mktemp -d)
 mount -t tmpfs -o size=4m tmpfs "$M" || { echo "no tmpfs"; exit 90; }
 D="$M/save"
@@ -200,7 +181,7 @@ run
 umount "$M"
 rmdir "$M"
 )sh";
-  Finished r = Shell(unshare + " bash -c " + Quote(script));
+  RunResult r = RunCommand(unshare + " bash -c " + ShellQuote(script));
   ASSERT_EQ(r.code, 0) << r.out;
 
   struct Case {
@@ -233,9 +214,9 @@ TEST(SaveRun, ASaveTheUserMayNotReadOrWriteIsLeftAsItIs) {
   // Permissions do not hold root back: as root the game runs as another user.
   std::string as;
   if (geteuid() == 0) {
-    if (Shell("command -v setpriv").code != 0) GTEST_SKIP() << "running as root, and setpriv is not installed";
+    if (RunCommand("command -v setpriv").code != 0) GTEST_SKIP() << "running as root, and setpriv is not installed";
     as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    if (Shell(as + Quote(kGame) + " --help").code != 0)
+    if (RunCommand(as + ShellQuote(kGame) + " --help").code != 0)
       GTEST_SKIP() << "another user cannot run the game from this build folder";
   }
   std::string pattern = (fs::temp_directory_path() / "ironhold-save-XXXXXX").string();
@@ -246,8 +227,8 @@ TEST(SaveRun, ASaveTheUserMayNotReadOrWriteIsLeftAsItIs) {
     ASSERT_EQ(chown(pattern.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
   }
-  const std::string run = as + Quote(kGame) + " --headless --seconds 2 --data-dir " + Quote(dir.string());
-  ASSERT_EQ(Shell(run).code, 0);
+  const std::string run = as + ShellQuote(kGame) + " --headless --seconds 2 --data-dir " + ShellQuote(dir.string());
+  ASSERT_EQ(RunCommand(run).code, 0);
   const fs::path save = dir / "prefs.sqlite3";
   const std::string original = ReadFile(save);
 
@@ -268,7 +249,7 @@ TEST(SaveRun, ASaveTheUserMayNotReadOrWriteIsLeftAsItIs) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(chmod(save.c_str(), c.file), 0);
     ASSERT_EQ(chmod(dir.c_str(), c.folder), 0);
-    Finished r = Shell(run);
+    RunResult r = RunCommand(run);
     chmod(dir.c_str(), 0755);
     chmod(save.c_str(), 0644);
     EXPECT_EQ(r.code, 0) << r.out;

@@ -3,8 +3,6 @@
 // them in the game executable itself.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,12 +10,12 @@
 
 #include "enemies/EnemyBase.h"
 #include "engine/assets/Resources.h"
-#include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/math/Random.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/testing/GameProcess.h"
 #include "engine/testing/ScratchDir.h"
+#include "engine/testing/WorldTest.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/CurrentGame.h"
@@ -59,30 +57,21 @@ int StoredInt(const fs::path& dir, const std::string& key) {
 
 // The game as the headless runner plays it: the boot scene first (the service core survives it), then
 // the Level scene, in frames of 1/60 s.
-class ShippedLevelTest : public ::testing::Test {
+class ShippedLevelTest : public testing::WorldTest {
  protected:
+  ShippedLevelTest() : WorldTest("enemies-content", fs::path(IH_SOURCE_DIR) / "assets", 1) {}
   void SetUp() override {
-    Log::SetConsole(std::getenv("IH_TEST_LOG") != nullptr);
-    dir_ = TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
-    DataDir::Set(dir_.string());
-    ASSERT_TRUE(Prefs::Open(dir_.string()));
+    WorldTest::SetUp();
     Prefs::SetInt(kConsentAnswered, 1);  // no consent popup pausing the run
-    Random::InitState(1);
-    Time::set_timeScale(1.f);
-    log_ = std::make_unique<LogCapture>();
   }
   void TearDown() override {
-    world_.reset();
-    log_.reset();
-    Prefs::Close();
-    DataDir::Set("");
+    WorldTest::TearDown();
     Loading::firstScene = "MainMenu";
-    fs::remove_all(dir_);
   }
 
   void Boot(int level) {
     CurrentGame::set_selectedLevel(level);
+    world_.reset();
     world_ = std::make_unique<World>();
     Loading::firstScene = "Level";
     ASSERT_TRUE(world_->LoadSceneNow("Boot"));
@@ -102,9 +91,8 @@ class ShippedLevelTest : public ::testing::Test {
     Prefs::Close();
   }
 
-  fs::path dir_;
-  std::unique_ptr<LogCapture> log_;
-  std::unique_ptr<World> world_;
+  // The store's folder, which the tests read as an outside tool would.
+  const fs::path& dir_ = dataDir();
 };
 
 // The test helper: a lethal hit on every enemy that has started (its health is routed then).
@@ -164,25 +152,15 @@ TEST_F(ShippedLevelTest, KillingEveryEnemyWinsTheFirstLevelAndUnlocksTheSecond) 
 }
 
 // The game executable itself, with the car left standing: the enemies win.
-int RunGame(const std::string& args, std::string& out) {
-  std::string cmd = std::string(IH_BINARY_DIR) + "/app/ironhold " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(ShippedLevelRun, AnIdleCarIsLostToTheEnemies) {
-  if (!fs::exists(fs::path(IH_BINARY_DIR) / "app/ironhold")) GTEST_SKIP() << "the game executable is not built";
+  if (!testing::GameIsBuilt()) GTEST_SKIP() << "the game executable is not built";
   fs::path dir = TempDir("idle-run");
   Log::SetConsole(false);
   ASSERT_TRUE(Prefs::Open(dir.string()));
   Prefs::SetInt(kConsentAnswered, 1);
   Prefs::Close();
-  std::string out;
-  ASSERT_EQ(RunGame("--headless --scene Level --seconds 120 --seed 1 --data-dir " + dir.string(), out), 0) << out;
+  const auto [code, out] = testing::RunGame("--headless --scene Level --seconds 120 --seed 1 --data-dir " + dir.string());
+  ASSERT_EQ(code, 0) << out;
   if (std::getenv("IH_TEST_LOG")) std::fputs(out.c_str(), stdout);
   EXPECT_NE(out.find("wave 1 of "), std::string::npos) << out;
   EXPECT_NE(out.find("level 1: lost"), std::string::npos) << out;

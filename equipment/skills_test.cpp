@@ -1,7 +1,6 @@
 // Skills, boost, mines, shields and ramming gear on the smallest scenes that show them: a kinematic stand-in
 // for the player's car, plain enemies and templates built in code.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -12,19 +11,16 @@
 #include "enemies/HitToGround.h"
 #include "enemies/testing/EnemyScene.h"
 #include "engine/assets/Resources.h"
-#include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/math/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/testing/AllocCounter.h"
-#include "engine/testing/ScratchDir.h"
+#include "engine/testing/WorldTest.h"
 #include "engine/tween/Tween.h"
 #include "equipment/AirStrikeSkill.h"
 #include "equipment/BullBar.h"
@@ -60,31 +56,13 @@ using enemytest::TemplateChild;
 constexpr JoystickSkillButtonState kStart = JoystickSkillButtonState::DurationStart;
 constexpr JoystickSkillButtonState kEnd = JoystickSkillButtonState::DurationEnd;
 
-class SkillsTest : public ::testing::Test {
+class SkillsTest : public testing::WorldTest {
  protected:
+  SkillsTest() : WorldTest("skills", {}, 11) {}
   void SetUp() override {
-    Log::SetConsole(std::getenv("IH_TEST_LOG") != nullptr);
-    dir_ = ih::testing::ScratchDir("skills");
-    DataDir::Set(dir_.string());
-    ASSERT_TRUE(Prefs::Open(dir_.string()));
-    Time::set_timeScale(1.f);
-    Random::InitState(11);
-    log_ = std::make_unique<LogCapture>();
-    world_ = std::make_unique<World>();
+    WorldTest::SetUp();
     Physics::set_gravity(Vector3::zero());
   }
-  void TearDown() override {
-    world_.reset();
-    log_.reset();
-    Prefs::Close();
-    DataDir::Set("");
-    fs::remove_all(dir_);
-  }
-
-  void Step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) world_->Tick(1.f / 60.f);
-  }
-  void StepSeconds(float seconds) { Step(static_cast<int>(std::lround(seconds * 60.f))); }
 
   // An item component on a node under the car, the way a slot mounts it.
   template <typename T>
@@ -124,12 +102,6 @@ class SkillsTest : public ::testing::Test {
     blast->triggerCollider = trigger;
     return blast;
   }
-
-  std::unique_ptr<LogCapture> log_;
-  std::unique_ptr<World> world_;
-
- private:
-  fs::path dir_;
 };
 
 // ---- air strike --------------------------------------------------------------------------------------

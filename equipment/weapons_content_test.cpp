@@ -1,7 +1,6 @@
 // The shipped weapons: every weapon record builds its template on a car the way a slot does, takes its
 // properties by name, and its shots reach an enemy where that gun covers.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,14 +9,12 @@
 
 #include "enemies/testing/EnemyScene.h"
 #include "engine/assets/Resources.h"
-#include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/math/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/prefs/Prefs.h"
+#include "engine/testing/WorldTest.h"
 #include "equipment/Bullet.h"
 #include "equipment/VehicleItemBase.h"
 #include "game/Level.h"
@@ -39,38 +36,17 @@ struct Weapon {
   Vector3 enemyAt;  // the car stands at the origin facing +z
 };
 
-class ShippedWeaponsTest : public ::testing::TestWithParam<Weapon> {
+class ShippedWeaponsTest : public testing::WorldTest, public ::testing::WithParamInterface<Weapon> {
  protected:
+  ShippedWeaponsTest() : WorldTest("weapons-content", fs::path(IH_SOURCE_DIR) / "assets", 7) {}
   void SetUp() override {
-    Log::SetConsole(std::getenv("IH_TEST_LOG") != nullptr);
-    const char* base = std::getenv("IH_TEST_TMP");
-    dir_ = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-           ("weapons-content-" + std::to_string(getpid()) + "-" + GetParam().name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    DataDir::Set(dir_.string());
-    ASSERT_TRUE(Prefs::Open(dir_.string()));
-    Time::set_timeScale(1.f);
-    Random::InitState(7);
-    log_ = std::make_unique<LogCapture>();
-    world_ = std::make_unique<World>();
-    Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "assets");
+    WorldTest::SetUp();
     Physics::set_gravity({0, -9.81f, 0});
     MakeEffects();
     level = EmptyLevel();
     auto* ground = Node("Ground", {0, -0.5f, 0});
     ground->set_tag("Ground");
     ground->AddComponent<BoxCollider>()->size = {300, 1, 300};
-  }
-  void TearDown() override {
-    world_.reset();
-    log_.reset();
-    Prefs::Close();
-    DataDir::Set("");
-    fs::remove_all(dir_);
-  }
-  void StepSeconds(float seconds) {
-    for (int i = 0, n = static_cast<int>(seconds * 60.f); i < n; ++i) world_->Tick(1.f / 60.f);
   }
 
   // A soldier-sized enemy standing on the ground, chasing.
@@ -89,12 +65,7 @@ class ShippedWeaponsTest : public ::testing::TestWithParam<Weapon> {
     return h;
   }
 
-  std::unique_ptr<LogCapture> log_;
-  std::unique_ptr<World> world_;
   Level* level = nullptr;
-
- private:
-  fs::path dir_;
 };
 
 TEST_P(ShippedWeaponsTest, BuildsOnACarTakesItsPropertiesAndHitsWhereItCovers) {

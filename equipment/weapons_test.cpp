@@ -1,7 +1,6 @@
 // Guns, projectiles and the equipment base on the smallest scenes that show them: a kinematic stand-in for
 // the player's car, plain enemies registered with a bare level, and bullet and blast templates built here.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -12,21 +11,18 @@
 #include <vector>
 
 #include "enemies/testing/EnemyScene.h"
-#include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/math/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/testing/AllocCounter.h"
-#include "engine/testing/ScratchDir.h"
+#include "engine/testing/WorldTest.h"
 #include "equipment/AirStrikeSkill.h"
 #include "equipment/Bullet.h"
 #include "equipment/ConstantMachineGun.h"
@@ -57,33 +53,15 @@ using enemytest::TemplateChild;
 
 constexpr float kFrame = 1.f / 60.f;
 
-class WeaponsTest : public ::testing::Test {
+class WeaponsTest : public testing::WorldTest {
  protected:
+  WeaponsTest() : WorldTest("weapons", {}, 5) {}
   void SetUp() override {
-    Log::SetConsole(std::getenv("IH_TEST_LOG") != nullptr);
-    dir_ = ih::testing::ScratchDir("weapons");
-    DataDir::Set(dir_.string());
-    ASSERT_TRUE(Prefs::Open(dir_.string()));
-    Time::set_timeScale(1.f);
-    Random::InitState(5);
-    log_ = std::make_unique<LogCapture>();
-    world_ = std::make_unique<World>();
+    WorldTest::SetUp();
     Physics::set_gravity(Vector3::zero());
     effects = MakeEffects();
     level = EmptyLevel();
   }
-  void TearDown() override {
-    world_.reset();
-    log_.reset();
-    Prefs::Close();
-    DataDir::Set("");
-    fs::remove_all(dir_);
-  }
-
-  void Step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) world_->Tick(kFrame);
-  }
-  void StepSeconds(float seconds) { Step(static_cast<int>(std::lround(seconds * 60.f))); }
 
   // A straight shot template: kinematic body, small trigger, no acceleration unless asked.
   template <typename T = Bullet>
@@ -149,13 +127,8 @@ class WeaponsTest : public ::testing::Test {
   static std::vector<Bullet*> Shots() { return FindObjectsOfType<Bullet>(); }
   int EffectsPlayed() const { return static_cast<int>(effects->transform().childCount()); }
 
-  std::unique_ptr<LogCapture> log_;
-  std::unique_ptr<World> world_;
   ParticleManager* effects = nullptr;
   Level* level = nullptr;
-
- private:
-  fs::path dir_;
 };
 
 // ---- setters reached by name --------------------------------------------------------------------------

@@ -166,7 +166,7 @@ TEST_F(CatalogueTest, CurrentValueStepsFromValToUpgradeMax) {
   };
   auto* gun = Item("MG_Small");
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.val << " " << c.upgradeMax << " " << c.upgradeCount << " " << c.stored);
+    SCOPED_TRACE(::testing::Message() << c.val << " " << c.upgradeMax << " " << c.upgradeCount << " " << c.stored);
     VehicleItemPropertyDefinition p;
     p.val = c.val;
     p.upgradeMax = c.upgradeMax;
@@ -187,7 +187,7 @@ TEST_F(CatalogueTest, SavedCountsOutsideTheirRangeReadCorrectedWithAWarning) {
                {"_OwnedCount", -2147483647 - 1, -1}, {"_UpgradeCount", 4, 4}, {"_UpgradeCount", 5, 4},
                {"_UpgradeCount", 1000, 4},     {"_UpgradeCount", -1, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.suffix << " " << c.stored);
+    SCOPED_TRACE(::testing::Message() << c.suffix << " " << c.stored);
     log_->Clear();
     Prefs::SetInt(gun->SaveKey(c.suffix), c.stored);
     int read = std::string(c.suffix) == "_OwnedCount" ? gun->OwnedCount() : gun->OwendUpgradeCount();
@@ -216,7 +216,7 @@ TEST_F(CatalogueTest, UpgradePriceIsSinglePrecisionRoundedHalfToEven) {
   };
   auto* gun = Item("MG_Small");
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.price << " x " << c.multiplier << " at " << c.stored);
+    SCOPED_TRACE(::testing::Message() << c.price << " x " << c.multiplier << " at " << c.stored);
     gun->price = c.price;
     gun->upgradePriceMultiplier = c.multiplier;
     gun->set_OwendUpgradeCount(c.stored);
@@ -266,7 +266,7 @@ TEST_F(CatalogueTest, UpgradeIsOfferedWhileOwnedAndBelowTheTopLevel) {
   };
   auto* gun = Item("MG_Small");
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.owned << " " << c.upgradeCount << " " << c.stored);
+    SCOPED_TRACE(::testing::Message() << c.owned << " " << c.upgradeCount << " " << c.stored);
     gun->set_Owned(c.owned);
     gun->upgradeCount = c.upgradeCount;
     gun->set_OwendUpgradeCount(c.stored);

@@ -468,7 +468,7 @@ TEST_F(ResolutionTest, WideScreensAreCappedKeepingTheAspectRatio) {
   ASSERT_NE(field, nullptr);
   EXPECT_FALSE(field->isPublic);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " max " << c.maxWidth);
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " max " << c.maxWidth);
     log_->Clear();
     Device::SetScreenSize(c.width, c.height);
     auto* limiter = (new GameObject("Limiter"))->AddComponent<ResolutionLimitter>();

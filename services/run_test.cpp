@@ -1,38 +1,29 @@
 // Two headless runs of the game with one data directory: sessions counted across runs and every
 // recording kept in order. Needs the game executable; skipped when it has not been built.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "engine/reflect/Json.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/testing/GameProcess.h"
+#include "engine/testing/ScratchDir.h"
 #include "services/sdk/SdkSupport.h"
 
 namespace ih {
 namespace {
 
 namespace fs = std::filesystem;
-
-int RunGame(const std::string& args, std::string& out) {
-  std::string cmd = std::string(IH_BINARY_DIR) + "/app/ironhold " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing::GameIsBuilt;
+using testing::RunGame;
 
 TEST(HeadlessRuns, TwoRunsCountTwoSessionsAndRecordTheEventsOfBoth) {
-  if (!fs::exists(fs::path(IH_BINARY_DIR) / "app/ironhold")) GTEST_SKIP() << "the game executable is not built";
-  const char* base = std::getenv("IH_TEST_TMP");
-  fs::path data = fs::path(base && *base ? base : fs::temp_directory_path().string()) / "services-headless-runs";
-  fs::remove_all(data);
-  std::string out1, out2;
-  ASSERT_EQ(RunGame("--headless --seconds 5 --seed 1 --data-dir " + data.string(), out1), 0) << out1;
-  ASSERT_EQ(RunGame("--headless --seconds 5 --seed 1 --data-dir " + data.string(), out2), 0) << out2;
+  if (!GameIsBuilt()) GTEST_SKIP() << "the game executable is not built";
+  const fs::path data = testing::ScratchDir("services-headless-runs");
+  const auto [code1, out1] = RunGame("--headless --seconds 5 --seed 1 --data-dir " + data.string());
+  ASSERT_EQ(code1, 0) << out1;
+  const auto [code2, out2] = RunGame("--headless --seconds 5 --seed 1 --data-dir " + data.string());
+  ASSERT_EQ(code2, 0) << out2;
   // The first run asks for consent and nobody answers; the second, on the same day, does not ask.
   EXPECT_NE(out1.find("[ORVO][CONSENT] Opening pre-permission popup."), std::string::npos) << out1;
   EXPECT_EQ(out2.find("Opening pre-permission popup"), std::string::npos) << out2;

@@ -57,11 +57,7 @@ fi
 game=build/$preset/app/ironhold
 "$game" --validate-assets
 data="$IH_TEST_TMP/headless-run"
-if [ -f assets/scenes/Level.json ]; then
-  "$game" --headless --autoplay --scene Level --seconds 30 --seed 1 --data-dir "$data"
-else
-  "$game" --headless --seconds 5 --seed 1 --data-dir "$data"
-fi
+"$game" --headless --autoplay --scene Level --seconds 30 --seed 1 --data-dir "$data"
 # Benchmarks are not tests; a short run shows they still work (the level benchmarks time 3 frames a case).
 for b in build/$preset/bench/*_bench; do
   [ -x "$b" ] || continue

@@ -54,7 +54,7 @@ TEST_F(HealthTest, HitsLowerTheEnergyUnclampedAndReportEveryHit) {
       {0.5f, 0.25f, 0.25f, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.start << " - " << c.damage);
+    SCOPED_TRACE(::testing::Message() << c.start << " - " << c.damage);
     heard.clear();
     health->currentEnergy = c.start;
     health->Hit({1, 2, 3}, c.damage);
@@ -77,7 +77,7 @@ TEST_F(HealthTest, HealStopsAtFullEnergyAndTellsNoOne) {
     float start, amount, after;
   } cases[] = {{80, 50, 100}, {-20, 50, 30}, {100, 1, 100}, {40, 0, 40}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.start << " + " << c.amount);
+    SCOPED_TRACE(::testing::Message() << c.start << " + " << c.amount);
     health->currentEnergy = c.start;
     health->Heal(c.amount);
     EXPECT_FLOAT_EQ(health->currentEnergy, c.after);

@@ -150,7 +150,7 @@ TEST_F(UpgradesTest, AFullBarRaisesTheLevelDropsTheExcessAndPauses) {
       {2, 19, {1}, 3, 0, true},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << "level " << k.level << ", xp " << k.xp);
+    SCOPED_TRACE(::testing::Message() << "level " << k.level << ", xp " << k.xp);
     upgrades->upgradeLevel = k.level;
     upgrades->xp = k.xp;
     upgrades->upgradeLevelText->set_text(std::to_string(k.level));
@@ -353,7 +353,7 @@ TEST_F(ArrowTest, ItHidesWithinTenUnitsOfItsTargetAndReturnsBeyond) {
   } path[] = {{{0, 0, -20}, true}, {{0, 0, -10.1f}, true}, {{0, 0, -9.9f}, false}, {{7, 0, 7}, false},
               {{12, 0, 0}, true}, {{0, 0, 5}, false}, {{0, 0, 40}, true}};
   for (const Case& k : path) {
-    SCOPED_TRACE(testing::Message() << k.car);
+    SCOPED_TRACE(::testing::Message() << k.car);
     MoveTo(k.car);
     EXPECT_EQ(arrow->state(), k.shown);
     EXPECT_EQ(Visible(), k.shown);

@@ -108,7 +108,7 @@ TEST_F(DrivingTest, GearFromTheStickAngle) {
       {true, 0.f, 1.f, 1},    {false, 150.f, 1.f, 1},  {false, 180.f, 1.f, 1}, {true, 180.f, 0.09f, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "reverse " << c.reverse << " angle " << c.angle << " length " << c.length);
+    SCOPED_TRACE(::testing::Message() << "reverse " << c.reverse << " angle " << c.angle << " length " << c.length);
     body->set_rotation(Quaternion::identity());
     stick->set_HasReverseGear(c.reverse);
     stick->set_gear(0);

@@ -1,45 +1,26 @@
 #pragma once
-// Fixture for the autopilot's tests on the shipped scenes, in-process: a fresh preferences store in a
-// scratch folder, the shipped assets, captured logs (quiet unless IH_TEST_LOG is set) and a world; a test
-// installs the autopilot and loads the scene it starts from.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
+// Fixture for the autopilot's tests on the shipped scenes, in-process: a world on a fresh preferences store
+// with the shipped assets (WorldTest) and no pointer left over from another test; a test installs the
+// autopilot and loads the scene it starts from.
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "engine/assets/Resources.h"
-#include "engine/core/DataDir.h"
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/testing/ScratchDir.h"
+#include "engine/testing/WorldTest.h"
 #include "engine/ui/Input.h"
 
 namespace ih {
 
-class AutopilotSceneTest : public ::testing::Test {
+class AutopilotSceneTest : public testing::WorldTest {
  protected:
+  AutopilotSceneTest() : WorldTest("autopilot", std::filesystem::path(IH_SOURCE_DIR) / "assets") {}
   void SetUp() override {
-    Log::SetConsole(std::getenv("IH_TEST_LOG") != nullptr);
-    dir = ih::testing::ScratchDir("autopilot");
-    DataDir::Set(dir.string());
-    ASSERT_TRUE(Prefs::Open(dir.string()));
-    Resources::SetRoot(std::filesystem::path(IH_SOURCE_DIR) / "assets");
     Input::Reset();
-    world = std::make_unique<World>();
+    WorldTest::SetUp();
   }
   void TearDown() override {
-    world.reset();
-    Prefs::Close();
-    DataDir::Set("");
+    WorldTest::TearDown();
     Input::Reset();
-    Time::set_timeScale(1.f);
-    std::filesystem::remove_all(dir);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) world->Tick(1.f / 60.f);
   }
   // Steps until the scene is active, at most `seconds`; returns the seconds it took.
   float RunUntilScene(const std::string& scene, float seconds) {
@@ -52,9 +33,10 @@ class AutopilotSceneTest : public ::testing::Test {
     return t;
   }
 
-  LogCapture log;
-  std::filesystem::path dir;
-  std::unique_ptr<World> world;
+  // What the autopilot's tests call the world, its captured log and its frames of 1/60 s.
+  std::unique_ptr<World>& world = world_;
+  LogCapture& log = *log_;
+  void Frames(int n) { Step(n); }
 };
 
 }  // namespace ih

@@ -1,33 +1,13 @@
 #pragma once
-// Fixture for the enemies folder's tests: quiet logs captured, a fresh preferences store, a seeded
-// random sequence, and a world made after all of that.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <functional>
-#include <memory>
-
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
+// Fixture for the enemies folder's tests: a world on a fresh preferences store (WorldTest) with the assets
+// root at enemies/testdata and a seeded random sequence; the scenes come from EnemyScene.h.
+#include "engine/testing/WorldTest.h"
 
 namespace ih {
 
-class EnemyTest : public ::testing::Test {
+class EnemyTest : public testing::WorldTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
-  // Frames of 1/60 s.
-  void Step(int frames = 1);
-  void StepSeconds(float seconds);
-  // Steps until `done` or `maxSeconds` of game time; true when done.
-  bool StepUntil(const std::function<bool()>& done, float maxSeconds);
-
-  std::unique_ptr<LogCapture> log_;
-  std::unique_ptr<World> world_;
-
- private:
-  std::filesystem::path dir_;
+  EnemyTest() : WorldTest("enemies", std::filesystem::path(IH_SOURCE_DIR) / "enemies/testdata", 7) {}
 };
 
 }  // namespace ih

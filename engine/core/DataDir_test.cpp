@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/testing/ScratchDir.h"
+
 namespace ih {
 namespace {
 
@@ -75,10 +77,7 @@ TEST_F(DataDirTest, WithoutHomeFallsBackToTheAccountsDirectory) {
 }
 
 TEST_F(DataDirTest, PathCreatesTheDirectoryOnFirstUse) {
-  const char* base = std::getenv("IH_TEST_TMP");
-  const fs::path root = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-                        ("datadir-" + std::to_string(getpid()));
-  fs::remove_all(root);
+  const fs::path root = ih::testing::ScratchDir("datadir");
   const fs::path dir = root / "a" / "b";
   setenv("IRONHOLD_DATA_DIR", dir.c_str(), 1);
   EXPECT_FALSE(fs::exists(dir));

@@ -12,9 +12,9 @@ class Scene;
 
 class GameObject final : public Object {
  public:
-  // Made live in the current world's active scene (or as a template when `asTemplate`).
+  // Made live in the current world's active scene; the world owns it from then on (templates: CreateTemplate).
   explicit GameObject(std::string name = "GameObject");
-  // Creates a live object in the current world's active scene.
+  // The same, under `parent` when given, keeping its local placement.
   static GameObject* Create(const std::string& name = "GameObject", Transform* parent = nullptr);
   ~GameObject() override;
 
@@ -29,7 +29,8 @@ class GameObject final : public Object {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
 
-  // A template lives in the asset store: it is never updated and only serves as a model to copy.
+  // A template is never updated and only serves as a model to copy; whoever made it owns it (the asset
+  // store, or the world for templates a test or benchmark builds in code: KeepTemplateForTest).
   bool isTemplate() const { return template_; }
   bool isDestroyScheduled() const { return destroyScheduled_; }
   Scene* scene() const { return scene_; }
@@ -91,6 +92,7 @@ class GameObject final : public Object {
 
  public:
   GameObject(std::string name, TemplateTag);  // used by asset loading and the registry
+  // A template, owned by the caller: never live, never in a scene, never called back.
   static GameObject* CreateTemplate(const std::string& name) { return new GameObject(name, TemplateTag{}); }
 
  private:

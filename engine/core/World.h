@@ -34,7 +34,7 @@ class WorldSystem {
   virtual void OnBeforeUpdate() {}       // after the Start pass, before Update: UI pointer events
   virtual void OnAfterUpdateRoutines() {}  // tweens
   virtual void OnRender() {}              // front end only
-  virtual void OnEndOfFrame() {}          // after the pending scene load: commit preferences
+  virtual void OnEndOfFrame() {}          // after the pending scene load: SDK jobs, preferences commit
   virtual void OnSceneUnloading() {}      // before the objects of the old scene go
   virtual void OnSceneLoaded() {}
   virtual void OnObjectDestroying(GameObject&) {}
@@ -116,7 +116,8 @@ class World {
   using SceneBuilder = std::function<bool(World&, const std::string& name)>;
   void SetSceneBuilder(SceneBuilder b) { sceneBuilder_ = std::move(b); }
   // Loads now (tests and the boot path); normally a load waits for the end of the frame. False when
-  // the scene could not be built (the world is then left with an empty scene of that name).
+  // the scene could not be built (the world is then left with an empty scene of that name) or when no
+  // builder is installed (nothing changes).
   bool LoadSceneNow(const std::string& name);
   using SceneListener = std::function<void(const std::string&)>;
   void AddSceneLoadedListener(SceneListener l) { sceneListeners_.push_back(std::move(l)); }
@@ -146,7 +147,7 @@ class World {
   // Objects the world deletes when it goes (templates made in code by tests and benchmarks).
   void KeepTemplateForTest(GameObject* templateRoot) { keptTemplates_.push_back(templateRoot); }
 
-  // Behaviour whose callback is running (for diagnostics).
+  // Every behaviour in creation order; null where one was removed since the last compaction.
   const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
 
  private:
@@ -203,8 +204,6 @@ class World {
   std::vector<WorldSystem*> simulating_;  // this step's, reused
   WorldSystem* SimulateSystems();  // returns the one handed to the step worker, if any
   void JoinStepWorker();
-  double fixedAccumulator_ = 0;
-  int callbackDepth_ = 0;
 };
 
 // ---- time --------------------------------------------------------------------------------------

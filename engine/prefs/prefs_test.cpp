@@ -26,6 +26,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/testing/FaultyDisk.h"
 #include "engine/testing/AllocCounter.h"
+#include "engine/testing/GameProcess.h"
 #include "engine/testing/ScratchDir.h"
 
 namespace ih {
@@ -126,15 +127,7 @@ void WriteGoodStoreWithByte(const fs::path& f, size_t offset, unsigned char valu
 }
 
 bool HaveSqliteCli() { return std::system("command -v sqlite3 >/dev/null 2>&1") == 0; }
-std::string RunCli(const std::string& args) {
-  std::string out;
-  if (FILE* p = popen(("sqlite3 " + args + " 2>&1").c_str(), "r")) {
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+std::string RunCli(const std::string& args) { return ih::testing::RunCommand("sqlite3 " + args).out; }
 
 class PrefsTest : public ::testing::Test {
  protected:

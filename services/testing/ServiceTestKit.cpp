@@ -1,7 +1,5 @@
 #include "services/testing/ServiceTestKit.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include "engine/core/DataDir.h"
 #include "engine/device/Network.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/testing/ScratchDir.h"
 #include "services/sdk/AdjustSdk.h"
 #include "services/sdk/FacebookSdk.h"
 #include "services/sdk/FirebaseSdk.h"
@@ -57,14 +56,7 @@ void ShutdownSdks() {
 
 void ServicesTest::SetUp() {
   Log::SetConsole(false);
-  const char* base = std::getenv("IH_TEST_TMP");
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  dir_ = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-         ("services-" + std::to_string(getpid()) + "-" + name);
-  fs::remove_all(dir_);
+  dir_ = ih::testing::ScratchDir("services");
   dataDir_ = dir_ / "data";
   assetsDir_ = dir_ / "assets";
   fs::create_directories(dataDir_);

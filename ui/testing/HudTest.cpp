@@ -1,14 +1,10 @@
 #include "ui/testing/HudTest.h"
 
-#include <cmath>
-
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 
 namespace ih {
-
-void HudTest::StepSeconds(float seconds) { Step(static_cast<int>(std::lround(seconds * 60.f))); }
 
 Vector2 HudTest::Middle(Component* c) {
   Rect r = static_cast<RectTransform&>(c->transform()).ScreenRect();

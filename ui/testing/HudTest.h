@@ -11,7 +11,6 @@ class Button;
 class HudTest : public testing::WorldTest {
  protected:
   HudTest() : WorldTest("ui") {}
-  void StepSeconds(float seconds);
   // The button in the scene wired in data to `method`: buttons are found by what they do, not by name.
   static Button* ButtonCalling(const char* method);
   // Where a thumb presses a UI object: the middle of its rectangle on screen.

@@ -1,17 +1,9 @@
 #include "vehicle/testing/VehicleTest.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
-#include "engine/assets/Resources.h"
-#include "engine/core/DataDir.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/reflect/Instantiate.h"
-#include "engine/testing/ScratchDir.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -33,32 +25,19 @@
 
 namespace ih {
 
-namespace fs = std::filesystem;
 
 void VehicleTest::SetUp() {
-  Log::SetConsole(false);
-  dir_ = ih::testing::ScratchDir("vehicle");
-  DataDir::Set(dir_.string());
-  ASSERT_TRUE(Prefs::Open(dir_.string()));
-  Resources::SetRoot(fs::path(IH_SOURCE_DIR) / "vehicle/testdata");
-  Time::set_timeScale(1.f);
   Tutorial::IsActive = false;
   Input::Reset();
   Screen::SetResolution(1920, 1080, false);
-  log_ = std::make_unique<LogCapture>();
-  world_ = std::make_unique<World>();
+  WorldTest::SetUp();
   Physics::set_gravity(Vector3::zero());
 }
 
 void VehicleTest::TearDown() {
-  world_.reset();
-  log_.reset();
-  Prefs::Close();
-  DataDir::Set("");
-  Time::set_timeScale(1.f);
+  WorldTest::TearDown();
   Tutorial::IsActive = false;
   Input::Reset();
-  fs::remove_all(dir_);
 }
 
 void VehicleTest::Steps(int n) {

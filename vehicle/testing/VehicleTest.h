@@ -1,7 +1,7 @@
 #pragma once
-// Fixture for the vehicle folder's tests: a fresh preferences store and data directory per test, the
-// assets root at vehicle/testdata, quiet captured logs, no gravity unless a test asks for it, and
-// helpers that build flat ground and the test car.
+// Fixture for the vehicle folder's tests: a world on a fresh preferences store (WorldTest) with the assets
+// root at vehicle/testdata, no gravity unless a test asks for it, and helpers that build flat ground and the
+// test car.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/testing/WorldTest.h"
 #include "engine/math/Vector.h"
 
 namespace ih {
@@ -26,10 +27,11 @@ class Rigidbody;
 class Vehicle;
 class VehicleWheel;
 
-class VehicleTest : public ::testing::Test {
+class VehicleTest : public testing::WorldTest {
  protected:
   static constexpr float kStep = 0.02f;
 
+  VehicleTest() : WorldTest("vehicle", std::filesystem::path(IH_SOURCE_DIR) / "vehicle/testdata") {}
   void SetUp() override;
   void TearDown() override;
 
@@ -73,12 +75,6 @@ class VehicleTest : public ::testing::Test {
   static VehicleWheel* Wheel(Vehicle* car, const char* name);
 
   void ExpectNoErrors() const;
-
-  std::unique_ptr<LogCapture> log_;
-  std::unique_ptr<World> world_;
-
- private:
-  std::filesystem::path dir_;
 };
 
 }  // namespace ih

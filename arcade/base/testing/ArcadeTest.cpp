@@ -2,15 +2,12 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/device/Haptics.h"
-#include "engine/math/Random.h"
 
 namespace ih {
 
 void ArcadeTest::SetUp() {
-  Resources::SetRoot(std::filesystem::path(IH_SOURCE_DIR) / "arcade/base/testdata");
   Haptics::SetEnabled(true);
   Haptics::ResetCounts();
-  Random::InitState(1);
   WorldTest::SetUp();
 }
 

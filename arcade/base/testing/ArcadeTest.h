@@ -11,7 +11,7 @@ namespace ih {
 
 class ArcadeTest : public testing::WorldTest {
  protected:
-  ArcadeTest() : WorldTest("arcade") {}
+  ArcadeTest() : WorldTest("arcade", std::filesystem::path(IH_SOURCE_DIR) / "arcade/base/testdata", 1) {}
   void SetUp() override;
 
   // Steps until `seconds` of game time have passed.

@@ -253,37 +253,35 @@ void AudioSystem::Submit() {
 
 // ---- the game's entry points
 
-AudioHandle Audio::Play(const AudioClip* clip, Vector3 position, float volume, float pitch) {
+namespace {
+
+// `position` null: heard the same from anywhere.
+AudioHandle PlayOnCurrent(const AudioClip* clip, float volume, float pitch, const Vector3* position,
+                          Object* loopOwner = nullptr) {
   AudioSystem* s = AudioSystem::Current();
   if (!s) return {};
   PlayParams p;
   p.volume = volume;
   p.pitch = pitch;
-  p.positional = true;
-  p.position = position;
+  p.positional = position != nullptr;
+  if (position) p.position = *position;
+  p.loop = loopOwner != nullptr;
+  p.owner = loopOwner;
   return s->Play(clip, p);
+}
+
+}  // namespace
+
+AudioHandle Audio::Play(const AudioClip* clip, Vector3 position, float volume, float pitch) {
+  return PlayOnCurrent(clip, volume, pitch, &position);
 }
 
 AudioHandle Audio::PlayUi(const AudioClip* clip, float volume, float pitch) {
-  AudioSystem* s = AudioSystem::Current();
-  if (!s) return {};
-  PlayParams p;
-  p.volume = volume;
-  p.pitch = pitch;
-  return s->Play(clip, p);
+  return PlayOnCurrent(clip, volume, pitch, nullptr);
 }
 
 AudioHandle Audio::PlayLoop(const AudioClip* clip, Object& owner, Vector3 position, float volume, float pitch) {
-  AudioSystem* s = AudioSystem::Current();
-  if (!s) return {};
-  PlayParams p;
-  p.volume = volume;
-  p.pitch = pitch;
-  p.loop = true;
-  p.positional = true;
-  p.position = position;
-  p.owner = &owner;
-  return s->Play(clip, p);
+  return PlayOnCurrent(clip, volume, pitch, &position, &owner);
 }
 
 void Audio::Stop(AudioHandle h) {

@@ -20,6 +20,8 @@ const char* CommandLine::Usage() {
          "  --speed N|unlimited  frames per wall-clock second, 0.1 <= N <= 100000 (default: real time\n"
          "                       with a window, unlimited headless)\n"
          "  --seed N             seed of the game's random numbers, a whole number 0 <= N < 2^64\n"
+         "  --threads N          threads for the physics and navigation step, 1 or 2 (default: 2 with two\n"
+         "                       cores or more, or $IRONHOLD_STEP_THREADS); the play is the same either way\n"
          "  --data-dir DIR       where progress is saved (default $IRONHOLD_DATA_DIR or\n"
          "                       $XDG_DATA_HOME/ironhold)\n"
          "  --assets DIR         the assets folder to use\n"
@@ -27,6 +29,9 @@ const char* CommandLine::Usage() {
          "                       needs the window, and FILE's folder must be writable\n"
          "  --window WxH         the window's size in pixels, e.g. 2400x1080 (a phone held sideways)\n"
          "  --validate-assets    check every asset under the assets folder and exit\n"
+         "  --frame-times        log each scene's frame times (frames, mean, p50, p95, p99, max, and the\n"
+         "                       worst of its first 60 frames) when it ends and at exit; also with\n"
+         "                       $IRONHOLD_FRAME_TIMES=1\n"
          "exit codes:\n"
          "  0  clean run (its seconds are over, or the game quit)\n"
          "  1  stopped on an unexpected error (the message says what)\n"
@@ -81,6 +86,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       c.autoplayShop = false;
     } else if (a == "--validate-assets") {
       c.validateAssets = true;
+    } else if (a == "--frame-times") {
+      c.frameTimes = true;
     } else if (a == "--scene") {
       if (!value(c.scene)) return std::nullopt;
       if (!PlainName(c.scene)) {
@@ -130,6 +137,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       c.seed = s;
+    } else if (a == "--threads") {
+      if (!value(v)) return std::nullopt;
+      if (v != "1" && v != "2") {
+        error = "--threads needs 1 or 2, not '" + v + "'";
+        return std::nullopt;
+      }
+      c.stepThreads = v == "1" ? 1 : 2;
     } else {
       error = "unknown argument '" + a + "'";
       return std::nullopt;

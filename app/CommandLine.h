@@ -16,11 +16,13 @@ struct CommandLine {
   double speed = 0;           // frames per wall second; 0 = as fast as possible
   bool speedGiven = false;
   std::optional<uint64_t> seed;
+  int stepThreads = 0;        // 1 or 2; 0 = the world's default
   std::string dataDir;
   std::string assetsDir;
   std::string screenshot;
   int windowWidth = 0, windowHeight = 0;  // 0: the window's default size
   bool validateAssets = false;
+  bool frameTimes = false;    // one line of frame-time percentiles per scene (also $IRONHOLD_FRAME_TIMES)
 
   static const char* Usage();
 };

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "app/Autopilot.h"
+#include "app/FrameTimeReport.h"
 #include "app/InterruptWatch.h"
 #include "app/WindowLoop.h"
 #include "arcade/base/ListExtensions.h"
@@ -20,6 +22,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Random.h"
 #include "engine/prefs/Prefs.h"
+#include "game/CurrentGame.h"
 #include "game/Loading.h"
 
 namespace fs = std::filesystem;
@@ -124,13 +127,22 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
   Log::Info(Str("seed: ", seed));
 
   int exitCode = kExitClean;
+  World::SetDefaultStepThreads(cl.stepThreads);
   {
+    std::unique_ptr<FrameTimeReport> report;  // outlives the world, whose listener points at it
     World world;
     // Bad data stops the run before anything starts, naming the file and the field.
     bool good = AssetsAreGood(stop);
     if (stop) return Interrupted(0);
     if (!good) return kExitBadData;
     world.AddSceneLoadedListener([](const std::string& name) { Log::Info(Str("scene: ", name)); });
+    if (cl.frameTimes || FrameTimesWanted()) {
+      report = std::make_unique<FrameTimeReport>([](const std::string& line) { Log::Info(line); });
+      world.AddSceneLoadedListener([r = report.get()](const std::string& name) {
+        // Every level plays in the one level scene: the line says which.
+        r->SceneLoaded(name == "Level" ? Str(name, " (level ", CurrentGame::selectedLevel() + 1, ")") : name);
+      });
+    }
     if (cl.autoplay) InstallAutopilot(world, cl.autoplayShop);
     if (!cl.scene.empty()) {
       if (!AssetStore::Current().IsScene("scenes/" + cl.scene)) {
@@ -148,7 +160,7 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
     double clock = 0;
     WindowRunResult windowed;
     if (WindowWanted(cl)) {
-      windowed = RunWindowLoop(world, cl, stop);
+      windowed = RunWindowLoop(world, cl, stop, report.get());
       if (!windowed.opened && !cl.screenshot.empty()) return kExitNoPicture;
       exitCode = windowed.exitCode;
       frames = windowed.frames;
@@ -157,7 +169,9 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
     if (!windowed.opened) {
       auto wallStart = std::chrono::steady_clock::now();
       while (!stop && !Application::quitRequested()) {
+        const auto tickStart = std::chrono::steady_clock::now();
         world.Tick(static_cast<float>(kFrame));
+        if (report) report->Frame(std::chrono::duration<double>(std::chrono::steady_clock::now() - tickStart).count());
         ++frames;
         if (cl.seconds && frames * kFrame >= *cl.seconds - 1e-9) break;
         if (cl.speed > 0) {
@@ -171,6 +185,7 @@ int Run(const CommandLine& cl, InterruptWatch& watch) {
     // kept on a desktop quit too.
     world.SendApplicationFocus(false);
     world.SendApplicationQuit();
+    if (report) report->Finish();
     Log::Info(Str("quit after ", frames, " frames (", clock, " s)"));
     if (!Prefs::savingProblem().empty()) Log::Error(Prefs::savingProblem());
     if (stop && exitCode == kExitClean) exitCode = Interrupted(frames);

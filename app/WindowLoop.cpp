@@ -1,5 +1,6 @@
 #include "app/WindowLoop.h"
 
+#include "app/FrameTimeReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -27,7 +28,7 @@ namespace ih {
 
 bool WindowWanted(const CommandLine&) { return false; }
 
-WindowRunResult RunWindowLoop(World&, const CommandLine&, const std::atomic<bool>&) {
+WindowRunResult RunWindowLoop(World&, const CommandLine&, const std::atomic<bool>&, FrameTimeReport*) {
   Log::Error("this build has no window front end");
   return {};
 }
@@ -53,7 +54,8 @@ std::unique_ptr<GLRenderer> MakeRenderer(Window& window, std::string& error) {
 
 bool WindowWanted(const CommandLine& cl) { return !cl.headless && Window::DisplayAvailable(); }
 
-WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::atomic<bool>& stop) {
+WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::atomic<bool>& stop,
+                              FrameTimeReport* report) {
   WindowRunResult result;
   const bool screenshot = !cl.screenshot.empty();
   // Fixed 1/60 s steps when a rate is asked for or a screenshot must show the same moment every time.
@@ -177,6 +179,7 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
     last = now;
     renderer->SetResolution({Screen::width(), Screen::height()});
     world.Tick(static_cast<float>(dt));
+    if (report) report->Frame(std::chrono::duration<double>(Clock::now() - now).count());
     ++result.frames;
     result.seconds += dt;
 

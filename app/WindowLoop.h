@@ -10,6 +10,7 @@
 
 namespace ih {
 
+class FrameTimeReport;
 class World;
 
 // Built with the window front end, --headless not given, and an X11 or Wayland display named.
@@ -25,7 +26,8 @@ struct WindowRunResult {
 // Runs until the window is closed, the game quits, `stop` is set, or --seconds have been ticked (then
 // --screenshot is written). Frames take the real frame time (clamped), paced by the target frame rate or
 // vsync; with --speed, or when taking a screenshot, they are steps of 1/60 s at that rate (or as fast as
-// possible), so a screenshot shows the same moment every time.
-WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::atomic<bool>& stop);
+// possible), so a screenshot shows the same moment every time. Each tick's wall time goes to `report`.
+WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::atomic<bool>& stop,
+                              FrameTimeReport* report = nullptr);
 
 }  // namespace ih

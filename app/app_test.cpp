@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,7 +22,8 @@ namespace {
 TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   std::string err;
   auto c = ParseCommandLine({"--scene", "Level", "--headless", "--autoplay", "--seconds", "2.5", "--speed", "120",
-                             "--seed", "42", "--data-dir", "/tmp/x", "--screenshot", "a.png", "--window", "2400x1080"},
+                             "--seed", "42", "--data-dir", "/tmp/x", "--screenshot", "a.png", "--window", "2400x1080",
+                             "--threads", "1"},
                             err);
   ASSERT_TRUE(c) << err;
   EXPECT_EQ(c->scene, "Level");
@@ -34,6 +36,7 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_EQ(c->windowWidth, 2400);
   EXPECT_EQ(c->windowHeight, 1080);
   EXPECT_TRUE(c->autoplayShop);
+  EXPECT_EQ(c->stepThreads, 1);
 
   struct Bad {
     std::vector<std::string> args;
@@ -64,7 +67,10 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
                {{"--assets", ""}, "--assets needs a folder, not an empty path"},
                {{"--screenshot", ""}, "--screenshot needs a file name, not an empty path"},
                {{"--window", "2400"}, "--window needs a size such as 2400x1080"},
-               {{"--window", "12x9000000"}, "--window needs a size"}};
+               {{"--window", "12x9000000"}, "--window needs a size"},
+               {{"--threads", "0"}, "--threads needs 1 or 2, not '0'"},
+               {{"--threads", "3"}, "--threads needs 1 or 2"},
+               {{"--threads"}, "--threads needs a value"}};
   for (auto& b : bad) {
     std::string e;
     EXPECT_FALSE(ParseCommandLine(b.args, e));
@@ -266,6 +272,30 @@ TEST(Executable, HeadlessRunBootsIntoTheMainMenuAndQuitsAfterItsSeconds) {
   EXPECT_NE(r.out.find("quit after 120 frames"), std::string::npos) << r.out;
 }
 
+// The frame-time report is opt-in, by flag or by environment, and says one line per scene with frames:
+// the level's (which level, its frames and their percentiles) at exit. The boot scene hands over to the
+// level within its first frame, so that frame is the level's start and the boot scene has no line.
+TEST(Executable, FrameTimesGiveOneLinePerSceneOnlyWhenAskedFor) {
+  const std::string run = " --headless --scene Level --seconds 2 --seed 3 --data-dir ";
+  const std::regex levelLine(
+      "frame times: Level \\(level [0-9]+\\): [0-9]+ frames, mean [0-9.]+ ms, p50 [0-9.]+ ms, p95 [0-9.]+ ms, "
+      "p99 [0-9.]+ ms, max [0-9.]+ ms; start: worst [0-9.]+ ms at frame [0-9]+ of the first 60");
+  for (const std::string& asked : {std::string("--frame-times") + run + TempDataDir("frames-flag"),
+                                   "IRONHOLD_FRAME_TIMES=1 " + std::string(IH_BINARY_DIR) + "/app/ironhold" + run +
+                                       TempDataDir("frames-env")}) {
+    RunResult r = asked.rfind("--", 0) == 0 ? Exec(asked) : Exec(asked, false);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("frame times: Boot"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, levelLine)) << r.out;
+    // The level's line comes once, before the run's last line.
+    EXPECT_EQ(r.out.find("frame times: Level"), r.out.rfind("frame times: Level")) << r.out;
+    EXPECT_LT(r.out.find("frame times: Level"), r.out.find("quit after 120 frames")) << r.out;
+  }
+  RunResult quiet = Exec(run + TempDataDir("frames-off"));
+  EXPECT_EQ(quiet.code, 0) << quiet.out;
+  EXPECT_EQ(quiet.out.find("frame times:"), std::string::npos) << quiet.out;
+}
+
 // The town's must-show, with the executable itself: ten minutes from a fresh data directory build at least
 // two sites, and the next run starts with them built and the purse, stocks and piles as they were left.
 TEST(Executable, TenMinutesOfTheTownBuildSitesThatTheNextRunStartsWith) {
@@ -293,12 +323,13 @@ TEST(Executable, TenMinutesOfTheTownBuildSitesThatTheNextRunStartsWith) {
   EXPECT_EQ(line(second.out, "town at start: "), left);
 }
 
-// A seed and the fixed frame replay a run exactly, whatever the SDK threads and the machine's load do:
-// the log of a second run, from a fresh save as the first, is the same line for line.
+// A seed and the fixed frame replay a run exactly, whatever the SDK threads, the step threads and the
+// machine's load do: the log of a second run on one step thread, from a fresh save as the first on two,
+// is the same line for line.
 TEST(Executable, ASeededRunReplaysItsLogLineForLine) {
   const std::string args = "--headless --autoplay --scene Level --seconds 40 --seed 5 --data-dir ";
-  RunResult first = Exec(args + TempDataDir("replay-a"));
-  RunResult second = Exec(args + TempDataDir("replay-b"));
+  RunResult first = Exec(args + TempDataDir("replay-a") + " --threads 2");
+  RunResult second = Exec(args + TempDataDir("replay-b") + " --threads 1");
   ASSERT_EQ(first.code, 0) << first.out;
   ASSERT_EQ(second.code, 0) << second.out;
   EXPECT_NE(first.out.find("[ORVO] All modules are initialized."), std::string::npos) << first.out;

@@ -17,7 +17,10 @@ namespace ih::bench {
 // The same agents driven straight through Detour, with the retargeting NavWorld does.
 class RawCrowd {
  public:
-  RawCrowd(const dtNavMesh* mesh, const std::vector<Vector3>& starts, const NavAgentParams& np) {
+  RawCrowd(const dtNavMesh* mesh, const std::vector<Vector3>& starts, const NavAgentParams& np)
+      : RawCrowd(mesh, starts, std::vector<NavAgentParams>(starts.size(), np)) {}
+  // Each agent with its own parameters (`params[i]` for `starts[i]`), as a level's soldiers and mechs.
+  RawCrowd(const dtNavMesh* mesh, const std::vector<Vector3>& starts, const std::vector<NavAgentParams>& params) {
     crowd_ = dtAllocCrowd();
     crowd_->init(512, 2.f, const_cast<dtNavMesh*>(mesh));
     crowd_->getEditableFilter(0)->setIncludeFlags(1);
@@ -30,17 +33,20 @@ class RawCrowd {
     query_ = dtAllocNavMeshQuery();
     query_->init(mesh, 8192);
     filter_.setIncludeFlags(1);
-    dtCrowdAgentParams p{};
-    p.radius = np.radius;
-    p.height = np.height;
-    p.maxAcceleration = np.acceleration;
-    p.maxSpeed = np.speed;
-    p.collisionQueryRange = np.radius * 12.f;
-    p.pathOptimizationRange = np.radius * 30.f;
-    p.separationWeight = np.separation;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | (np.separation > 0.f ? DT_CROWD_SEPARATION : 0);
-    for (const Vector3& s : starts) crowd_->addAgent(&s.x, &p);
+    for (size_t i = 0; i < starts.size(); ++i) {
+      const NavAgentParams& np = params[i];
+      dtCrowdAgentParams p{};
+      p.radius = np.radius;
+      p.height = np.height;
+      p.maxAcceleration = np.acceleration;
+      p.maxSpeed = np.speed;
+      p.collisionQueryRange = np.radius * 12.f;
+      p.pathOptimizationRange = np.radius * 30.f;
+      p.separationWeight = np.separation;
+      p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                      DT_CROWD_OBSTACLE_AVOIDANCE | (np.separation > 0.f ? DT_CROWD_SEPARATION : 0);
+      crowd_->addAgent(&starts[i].x, &p);
+    }
     drift_.assign(starts.size(), 0.f);
   }
   ~RawCrowd() {

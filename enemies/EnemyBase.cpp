@@ -4,10 +4,14 @@
 #include "enemies/CollectableSpawner.h"
 #include "enemies/EnemyBehaviourBase.h"
 #include "enemies/HQ.h"
+#include "enemies/NavAgentManager.h"
 #include "enemies/RefNavAgent.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/tween/Tween.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
 #include "game/Level.h"
@@ -134,8 +138,45 @@ void EnemyBase::DropCollectables() {
 }
 
 void EnemyBase::SelfDestroy() {
-  if (refNavAgent) Destroy(&refNavAgent->gameObject());
+  RemoveRefNavAgent();
   Destroy(&gameObject());
+}
+
+RefNavAgent* EnemyBase::MakeRefNavAgent(float agentSpeed) {
+  refNavAgent = NavAgentManager::GenerateAgent(transform().position());
+  if (refNavAgent) refNavAgent->SetAgentSpeed(agentSpeed);
+  return refNavAgent.get();
+}
+
+void EnemyBase::RemoveRefNavAgent() {
+  if (refNavAgent) Destroy(&refNavAgent->gameObject());
+  refNavAgent = nullptr;
+}
+
+void EnemyBase::SetBehavioursActive(EnemyBehaviourBase* _excludeBehaviour, bool _state) {
+  for (const Ref<EnemyBehaviourBase>& b : behaviours)
+    if (b && b.get() != _excludeBehaviour) b->SetActivateState(_state);
+}
+
+// By index: a behaviour may change the list while it acts.
+void EnemyBase::UpdateBehaviours() {
+  for (size_t i = 0; i < behaviours.size(); ++i)
+    if (behaviours[i]) behaviours[i]->UpdateBehaviour();
+}
+
+void EnemyBase::DestroyBehaviours() {
+  for (size_t i = 0; i < behaviours.size(); ++i)
+    if (behaviours[i]) behaviours[i]->SelfDestroy();
+}
+
+Routine EnemyBase::SinkAndRemoveCR(Ref<Rigidbody>& body, Ref<Collider>& collider) {
+  co_await Wait::Seconds(kSinkDelay);
+  if (body) Destroy(body.get());
+  if (collider) Destroy(collider.get());
+  co_await Wait::EndOfFrame();
+  co_await Tweens::Move(transform(), Vector3::down() * kSinkDepth, kSinkSeconds).SetRelative();
+  co_await Wait::EndOfFrame();
+  SelfDestroy();
 }
 
 void EnemyBase::HealthListener(Vector3 _hitVelocity, bool _dead) {

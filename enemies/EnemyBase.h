@@ -11,9 +11,11 @@
 
 namespace ih {
 
+class Collider;
 class EnemyBehaviourBase;
 class Health;
 class RefNavAgent;
+class Rigidbody;
 struct AttackWaveGroup;
 
 enum class EnemyType : int {
@@ -67,12 +69,29 @@ class EnemyBase : public Warrior {
   virtual void Win();
   // `_velocity` is the killing hit's; subclasses add it to their body. Ignored once dead.
   virtual void Die(Vector3 _velocity);
+  // The navigation proxy goes first (the reference then reads empty), then the enemy's object.
   virtual void SelfDestroy();
   virtual void HealthListener(Vector3 _hitVelocity, bool _dead);
 
  protected:
+  static constexpr float kSinkDelay = 3.f;     // seconds a dead body lies before it sinks
+  static constexpr float kSinkDepth = 1.f;     // units it sinks
+  static constexpr float kSinkSeconds = 1.f;
+
   Routine TargetingCR();
   void DropCollectables();
+
+  // The work behind the walking kinds' own virtual names (GenerateRefNavAgent, destroyRefNavAgent,
+  // SetActiveBehavioursState, DisappearCR), kept here once for soldiers and mechs alike.
+  // A proxy at the enemy's position running at `agentSpeed`; null when the scene has no navigation.
+  RefNavAgent* MakeRefNavAgent(float agentSpeed);
+  void RemoveRefNavAgent();
+  void SetBehavioursActive(EnemyBehaviourBase* _excludeBehaviour, bool _state);
+  void UpdateBehaviours();
+  void DestroyBehaviours();
+  // Lies still, loses its body and collider, sinks and is removed. The references are the caller's
+  // members, read when each step comes (a routine ends with its behaviour, so they outlive it).
+  Routine SinkAndRemoveCR(Ref<Rigidbody>& body, Ref<Collider>& collider);
 };
 
 }  // namespace ih

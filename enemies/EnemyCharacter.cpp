@@ -2,10 +2,7 @@
 
 #include "arcade/base/SceneObjectExtensions.h"
 #include "arcade/base/VectorExtensions.h"
-#include "enemies/EnemyBehaviourBase.h"
 #include "enemies/EnemyMotion.h"
-#include "enemies/NavAgentManager.h"
-#include "enemies/ParticleManager.h"
 #include "enemies/RefNavAgent.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -14,7 +11,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
-#include "engine/tween/Tween.h"
+#include "game/ParticleManager.h"
 #include "vehicle/Health.h"
 
 namespace ih {
@@ -40,19 +37,12 @@ void EnemyCharacter::Start() {
   state = EnemyState::Chase;
 }
 
-void EnemyCharacter::GenerateRefNavAgent() {
-  refNavAgent = NavAgentManager::GenerateAgent(transform().position());
-  if (refNavAgent) refNavAgent->SetAgentSpeed(speed);
-}
+void EnemyCharacter::GenerateRefNavAgent() { MakeRefNavAgent(speed); }
 
-void EnemyCharacter::destroyRefNavAgent() {
-  if (refNavAgent) Destroy(&refNavAgent->gameObject());
-  refNavAgent = nullptr;
-}
+void EnemyCharacter::destroyRefNavAgent() { RemoveRefNavAgent(); }
 
 void EnemyCharacter::SetActiveBehavioursState(EnemyBehaviourBase* _excludeBehaviour, bool _state) {
-  for (const Ref<EnemyBehaviourBase>& b : behaviours)
-    if (b && b.get() != _excludeBehaviour) b->SetActivateState(_state);
+  SetBehavioursActive(_excludeBehaviour, _state);
 }
 
 void EnemyCharacter::SetSpeedParameter(float value) {
@@ -107,16 +97,14 @@ void EnemyCharacter::FixedUpdate() {
       rBody->set_velocity(v + (Vector3::zero() - v) * kLookDamping);
     }
   }
-  for (size_t i = 0; i < behaviours.size(); ++i)
-    if (behaviours[i]) behaviours[i]->UpdateBehaviour();
+  UpdateBehaviours();
 }
 
 void EnemyCharacter::Die(Vector3 _velocity) {
   if (state == EnemyState::Dead) return;
   EnemyBase::Die(_velocity);
   if (animator) animator->speed = 0.f;
-  for (size_t i = 0; i < behaviours.size(); ++i)
-    if (behaviours[i]) behaviours[i]->SelfDestroy();
+  DestroyBehaviours();
 
   // A flash still running from an earlier hit would put the living colours back over the dead ones.
   if (impactRoutine.running()) StopCoroutine(impactRoutine);
@@ -142,19 +130,6 @@ void EnemyCharacter::Die(Vector3 _velocity) {
   StartCoroutine(DisappearCR());
 }
 
-Routine EnemyCharacter::DisappearCR() {
-  co_await Wait::Seconds(3.f);
-  if (rBody) Destroy(rBody.get());
-  if (bodyCollider) Destroy(bodyCollider.get());
-  co_await Wait::EndOfFrame();
-  co_await Tweens::Move(transform(), Vector3::down(), 1.f).SetRelative();
-  co_await Wait::EndOfFrame();
-  SelfDestroy();
-}
-
-void EnemyCharacter::SelfDestroy() {
-  destroyRefNavAgent();
-  EnemyBase::SelfDestroy();
-}
+Routine EnemyCharacter::DisappearCR() { return SinkAndRemoveCR(rBody, bodyCollider); }
 
 }  // namespace ih

@@ -31,7 +31,6 @@ class EnemyCharacter : public EnemyBase {
   void Awake() override;
   void Start() override;
   void Die(Vector3 _velocity) override;
-  void SelfDestroy() override;
 
   virtual void GenerateRefNavAgent();
   virtual void destroyRefNavAgent();

@@ -1,9 +1,7 @@
 #include "enemies/EnemyMech.h"
 
 #include "arcade/base/VectorExtensions.h"
-#include "enemies/EnemyBehaviourBase.h"
 #include "enemies/EnemyMotion.h"
-#include "enemies/NavAgentManager.h"
 #include "enemies/RefNavAgent.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -14,7 +12,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Renderer.h"
-#include "engine/tween/Tween.h"
 
 namespace ih {
 
@@ -42,20 +39,13 @@ void EnemyMech::Start() {
 }
 
 void EnemyMech::GenerateRefNavAgent() {
-  refNavAgent = NavAgentManager::GenerateAgent(transform().position());
-  if (!refNavAgent) return;
-  refNavAgent->SetAgentSpeed(speed);
-  refNavAgent->SetAgentRadius(kAgentRadius);
+  if (RefNavAgent* agent = MakeRefNavAgent(speed)) agent->SetAgentRadius(kAgentRadius);
 }
 
-void EnemyMech::destroyRefNavAgent() {
-  if (refNavAgent) Destroy(&refNavAgent->gameObject());
-  refNavAgent = nullptr;
-}
+void EnemyMech::destroyRefNavAgent() { RemoveRefNavAgent(); }
 
 void EnemyMech::SetActiveBehavioursState(EnemyBehaviourBase* _excludeBehaviour, bool _state) {
-  for (const Ref<EnemyBehaviourBase>& b : behaviours)
-    if (b && b.get() != _excludeBehaviour) b->SetActivateState(_state);
+  SetBehavioursActive(_excludeBehaviour, _state);
 }
 
 void EnemyMech::FixedUpdate() {
@@ -111,15 +101,13 @@ void EnemyMech::FixedUpdate() {
     float yaw = 90.f - std::atan2(t.z - e.z, t.x - e.x) * kRadToDeg;
     topBody->set_rotation(Quaternion::Euler(0.f, yaw, 0.f));
   }
-  for (size_t i = 0; i < behaviours.size(); ++i)
-    if (behaviours[i]) behaviours[i]->UpdateBehaviour();
+  UpdateBehaviours();
 }
 
 void EnemyMech::Die(Vector3 _velocity) {
   if (state == EnemyState::Dead) return;
   EnemyBase::Die(_velocity);
-  for (size_t i = 0; i < behaviours.size(); ++i)
-    if (behaviours[i]) behaviours[i]->SelfDestroy();
+  DestroyBehaviours();
   if (animator) Destroy(animator.get());
 
   // The armour flies apart; the hull itself (with its own body and collider) sinks below.
@@ -143,19 +131,6 @@ void EnemyMech::Die(Vector3 _velocity) {
   }
 }
 
-Routine EnemyMech::DisappearCR() {
-  co_await Wait::Seconds(3.f);
-  if (rBody) Destroy(rBody.get());
-  if (bodyCollider) Destroy(bodyCollider.get());
-  co_await Wait::EndOfFrame();
-  co_await Tweens::Move(transform(), Vector3::down(), 1.f).SetRelative();
-  co_await Wait::EndOfFrame();
-  SelfDestroy();
-}
-
-void EnemyMech::SelfDestroy() {
-  destroyRefNavAgent();
-  EnemyBase::SelfDestroy();
-}
+Routine EnemyMech::DisappearCR() { return SinkAndRemoveCR(rBody, bodyCollider); }
 
 }  // namespace ih

@@ -1,5 +1,6 @@
 #include "enemies/EnemyWeaponBase.h"
 
+#include "enemies/EnemyBase.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -11,11 +12,27 @@ namespace ih {
 
 IH_COMPONENT(EnemyWeaponBase, Behaviour) { t.Field("active", &EnemyWeaponBase::active); }
 
-void EnemyWeaponBase::Init() { active = true; }
+void EnemyWeaponBase::Init() {
+  active = true;
+  ownerEnemy = GetComponentInParent<EnemyBase>(true);
+  ownerTag = ownerEnemy ? ownerEnemy->tag() : tag();
+}
 
 void EnemyWeaponBase::Init(std::function<void()> _fireListener) {
   FireListener = std::move(_fireListener);
   Init();
+}
+
+bool EnemyWeaponBase::CooldownElapsed(float fireRate) {
+  if (!active) return false;
+  cooldown += Time::deltaTime();
+  if (cooldown <= fireRate) return false;
+  cooldown = kParkedCooldown;
+  if (FireListener) {
+    FireListener();
+    return false;
+  }
+  return true;
 }
 
 void EnemyWeaponBase::Fire(Vector3 _targetPos, Vector3 _startVelocity, const std::string& _ownerTag) {

@@ -10,6 +10,7 @@
 
 namespace ih {
 
+class EnemyBase;
 class GameObject;
 
 class EnemyWeaponBase : public Behaviour {
@@ -21,6 +22,8 @@ class EnemyWeaponBase : public Behaviour {
 
   bool active = false;
 
+  // Armed, and the owner found: the nearest enemy among the weapon's object and its ancestors, whose
+  // tag the shots carry so they spare the owner's side.
   virtual void Init();
   virtual void Init(std::function<void()> _fireListener);
   virtual void UpdateWeapon() {}
@@ -29,11 +32,22 @@ class EnemyWeaponBase : public Behaviour {
   // The owner died: the weapon's visible pieces fall off and the weapon goes.
   virtual void SelfDestroy();
 
+  float currentCooldown() const { return cooldown; }
+  EnemyBase* owner() const { return ownerEnemy.get(); }
+
  protected:
   // Off to the scene root with an upward kick, gone 10 s later.
   static void Fall(GameObject& piece);
 
+  // The gate every weapon's UpdateWeapon starts with: counts the step while armed and, once more than
+  // `fireRate` has passed, parks the cooldown and hands the shot to the fire listener. True when there is
+  // no listener and the weapon must shoot by itself now (a shot resets the cooldown through Fire).
+  bool CooldownElapsed(float fireRate);
+
   std::function<void()> FireListener;
+  float cooldown = 0.f;
+  Ref<EnemyBase> ownerEnemy;
+  std::string ownerTag;
 };
 
 }  // namespace ih

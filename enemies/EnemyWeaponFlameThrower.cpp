@@ -16,8 +16,6 @@ IH_COMPONENT(EnemyWeaponFlameThrower, EnemyWeaponBase) {
 
 void EnemyWeaponFlameThrower::Init() {
   EnemyWeaponBase::Init();
-  ownerEnemy = GetComponentInParent<EnemyBase>(true);
-  ownerTag = ownerEnemy ? ownerEnemy->tag() : tag();
   if (flame)
     flame->Init(ownerTag);
   else
@@ -25,14 +23,7 @@ void EnemyWeaponFlameThrower::Init() {
 }
 
 void EnemyWeaponFlameThrower::UpdateWeapon() {
-  if (!active) return;
-  cooldown += Time::deltaTime();
-  if (cooldown <= fireRate) return;
-  cooldown = kParkedCooldown;
-  if (FireListener) {
-    FireListener();
-    return;
-  }
+  if (!CooldownElapsed(fireRate)) return;
   Vector3 at = flame ? flame->transform().position() : transform().position();
   Fire(at, Vector3::zero(), ownerTag);
 }

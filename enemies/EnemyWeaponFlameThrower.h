@@ -6,7 +6,6 @@
 
 namespace ih {
 
-class EnemyBase;
 class Flame;
 
 class EnemyWeaponFlameThrower : public EnemyWeaponBase {
@@ -20,13 +19,6 @@ class EnemyWeaponFlameThrower : public EnemyWeaponBase {
   // The target position is not used: the flame faces the owner's target.
   void Fire(Vector3 _targetPos, Vector3 _startVelocity, const std::string& _ownerTag) override;
   void SelfDestroy() override;
-
-  float currentCooldown() const { return cooldown; }
-
- private:
-  float cooldown = 0.f;
-  Ref<EnemyBase> ownerEnemy;
-  std::string ownerTag;
 };
 
 }  // namespace ih

@@ -21,21 +21,12 @@ IH_COMPONENT(EnemyWeaponGun, EnemyWeaponBase) {
 
 void EnemyWeaponGun::Init() {
   EnemyWeaponBase::Init();
-  ownerEnemy = GetComponentInParent<EnemyBase>(true);
-  ownerTag = ownerEnemy ? ownerEnemy->tag() : tag();
   if (!bulletTemplate)
     Log::Error(Str("EnemyWeaponGun on '", gameObject().name(), "': bulletTemplate is not set; it cannot fire"));
 }
 
 void EnemyWeaponGun::UpdateWeapon() {
-  if (!active) return;
-  cooldown += Time::deltaTime();
-  if (cooldown <= fireRate) return;
-  cooldown = kParkedCooldown;
-  if (FireListener) {
-    FireListener();
-    return;
-  }
+  if (!CooldownElapsed(fireRate)) return;
   Transform* target = ownerEnemy ? ownerEnemy->attackTarget.get() : nullptr;
   if (target)
     Fire(target->position(), Vector3::zero(), ownerTag);

@@ -9,7 +9,6 @@
 namespace ih {
 
 class Bullet;
-class EnemyBase;
 
 class EnemyWeaponGun : public EnemyWeaponBase {
  public:
@@ -24,14 +23,6 @@ class EnemyWeaponGun : public EnemyWeaponBase {
   using EnemyWeaponBase::Init;
   void UpdateWeapon() override;
   void Fire(Vector3 _targetPos, Vector3 _startVelocity, const std::string& _ownerTag) override;
-
-  float currentCooldown() const { return cooldown; }
-  EnemyBase* owner() const { return ownerEnemy.get(); }
-
- private:
-  float cooldown = 0.f;
-  Ref<EnemyBase> ownerEnemy;
-  std::string ownerTag;
 };
 
 }  // namespace ih

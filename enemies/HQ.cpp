@@ -1,6 +1,5 @@
 #include "enemies/HQ.h"
 
-#include "enemies/ParticleManager.h"
 #include "enemies/Turret.h"
 #include "enemies/WallGroup.h"
 #include "engine/core/Log.h"
@@ -9,6 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
+#include "game/ParticleManager.h"
 #include "vehicle/Health.h"
 
 namespace ih {

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "enemies/HQ.h"
-#include "enemies/ParticleManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Renderer.h"
 #include "equipment/MachineGun.h"
 #include "game/Lazy.h"
+#include "game/ParticleManager.h"
 #include "vehicle/Health.h"
 
 namespace ih {

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "enemies/HQ.h"
-#include "enemies/ParticleManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "game/Lazy.h"
+#include "game/ParticleManager.h"
 #include "vehicle/Health.h"
 
 namespace ih {

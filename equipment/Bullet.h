@@ -6,7 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
 #include "engine/routine/Routine.h"
-#include "enemies/ParticleManager.h"
+#include "game/ParticleManager.h"
 
 namespace ih {
 

@@ -1,6 +1,5 @@
 #include "equipment/Drone.h"
 
-#include "enemies/ParticleManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/math/Random.h"
@@ -9,6 +8,7 @@
 #include "equipment/Bullet.h"
 #include "game/Lazy.h"
 #include "game/Level.h"
+#include "game/ParticleManager.h"
 #include "vehicle/Vehicle.h"
 
 namespace ih {

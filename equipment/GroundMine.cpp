@@ -1,12 +1,12 @@
 #include "equipment/GroundMine.h"
 
-#include "enemies/ParticleManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "equipment/ExplosionEffect.h"
+#include "game/ParticleManager.h"
 
 namespace ih {
 

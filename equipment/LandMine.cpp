@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "enemies/ParticleManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
@@ -11,6 +10,7 @@
 #include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "equipment/ExplosionEffect.h"
+#include "game/ParticleManager.h"
 #include "vehicle/Warrior.h"
 
 namespace ih {

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "enemies/HitToGround.h"
-#include "enemies/ParticleManager.h"
 #include "enemies/testing/EnemyScene.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/DataDir.h"
@@ -43,6 +42,7 @@
 #include "equipment/WreckingBall.h"
 #include "game/Lazy.h"
 #include "game/Level.h"
+#include "game/ParticleManager.h"
 #include "vehicle/Health.h"
 #include "vehicle/Vehicle.h"
 #include "vehicle/Warrior.h"

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "enemies/ParticleManager.h"
 #include "enemies/testing/EnemyScene.h"
 #include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
@@ -38,6 +37,7 @@
 #include "equipment/SideMachineGun.h"
 #include "game/Lazy.h"
 #include "game/Level.h"
+#include "game/ParticleManager.h"
 #include "vehicle/Health.h"
 #include "vehicle/Vehicle.h"
 #include "vehicle/VehicleJoystick.h"

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsqlite3-dev sqlite3
   libbullet-dev librecast-dev
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libegl-dev fonts-dejavu-core

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up, builds and runs every test, checks the shipped assets and plays a short headless
-# run. Usage: tools/test.sh [--sanitize | --fuzz [seconds]]
+# Sets everything up, checks every include against its CMake target's dependencies, builds and runs every
+# test, checks the shipped assets and plays a short headless run. Usage: tools/test.sh [--sanitize | --fuzz [seconds]]
 #   --sanitize: the AddressSanitizer + UBSan build: every test, then a few seeded levels played headless
 #   --fuzz:     the fuzz targets, each for a fixed time (tools/fuzz.sh)
 set -euo pipefail
@@ -10,6 +10,8 @@ if [ "${1:-}" = "--fuzz" ]; then shift; exec tools/fuzz.sh "$@"; fi
 preset=release
 if [ "${1:-}" = "--sanitize" ]; then preset=asan; fi
 tools/setup.sh "$preset"
+# Every include within what its CMake target declares (seconds; the table comes from the configure).
+if [ "$preset" = release ]; then python3 tools/check_includes.py --build "build/$preset"; fi
 
 export IH_TEST_TMP="$PWD/build/$preset/testtmp"
 rm -rf "$IH_TEST_TMP" && mkdir -p "$IH_TEST_TMP"
@@ -60,9 +62,9 @@ if [ -f assets/scenes/Level.json ]; then
 else
   "$game" --headless --seconds 5 --seed 1 --data-dir "$data"
 fi
-# Benchmarks are not tests; a short run shows they still work.
+# Benchmarks are not tests; a short run shows they still work (the level benchmarks time 3 frames a case).
 for b in build/$preset/bench/*_bench; do
   [ -x "$b" ] || continue
-  "$b" --benchmark_min_time=0.001 > /dev/null || { echo "test.sh: $b failed"; exit 1; }
+  IH_BENCH_FRAMES=3 "$b" --benchmark_min_time=0.001 > /dev/null || { echo "test.sh: $b failed"; exit 1; }
 done
 echo "test.sh: all tests passed"

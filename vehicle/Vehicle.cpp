@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "enemies/EnemyBase.h"
-#include "enemies/ParticleManager.h"
 #include "enemies/VehicleAIBase.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -25,6 +24,7 @@
 #include "game/GameEffects.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
+#include "game/ParticleManager.h"
 #include "game/VehicleItemDefinition.h"
 #include "ui/GameHud.h"
 #include "vehicle/Health.h"

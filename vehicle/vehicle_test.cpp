@@ -6,7 +6,6 @@
 
 #include "enemies/EnemyBase.h"
 #include "enemies/HitToGround.h"
-#include "enemies/ParticleManager.h"
 #include "enemies/VehicleAIBase.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
@@ -25,6 +24,7 @@
 #include "equipment/VehicleItemBase.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
+#include "game/ParticleManager.h"
 #include "ui/GameHud.h"
 #include "vehicle/Health.h"
 #include "vehicle/JoystickBase.h"

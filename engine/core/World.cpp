@@ -1,7 +1,9 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <thread>
 
 #include "engine/core/Guard.h"
 #include "engine/core/Log.h"
@@ -22,6 +24,8 @@ void ForEachSystem(Systems& systems, const char* hook, F&& f) {
   for (auto& s : systems) Guarded(hook, nullptr, [&] { f(*s.second); });
 }
 }  // namespace
+
+int gDefaultStepThreads = 0;  // 0: from the environment and the machine
 
 void DeleteTemplateTree(GameObject* root) {
   std::vector<Transform*> kids = root->transform().children();
@@ -47,6 +51,7 @@ World::World() {
   Application::targetFrameRate_ = -1;
   Application::quitRequested_ = false;
   Application::focused_ = true;
+  stepThreads_ = DefaultStepThreads();
   activeScene_ = std::make_unique<Scene>();
   activeScene_->name = "Untitled";
   activeScene_->isLoaded = true;
@@ -70,6 +75,17 @@ World::~World() {
   pendingStart_.clear();
   if (current_ == this) current_ = previous_;
 }
+
+int World::DefaultStepThreads() {
+  if (gDefaultStepThreads > 0) return gDefaultStepThreads;
+  if (const char* env = std::getenv("IRONHOLD_STEP_THREADS")) {
+    if (std::string_view(env) == "1") return 1;
+    if (std::string_view(env) == "2") return 2;
+  }
+  return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+}
+
+void World::SetDefaultStepThreads(int threads) { gDefaultStepThreads = threads <= 0 ? 0 : threads < 2 ? 1 : 2; }
 
 World& World::Current() {
   if (!current_) {
@@ -411,10 +427,31 @@ void World::FixedStep() {
     if (b && b->started_ && b->wantsFixedUpdate_ && b->isActiveAndEnabled())
       Guarded("FixedUpdate", b, [&] { b->FixedUpdate(); });
   }
-  ForEachSystem(systems_, "OnFixedStepPhysics of a world system", [&](WorldSystem& s) { s.OnFixedStepPhysics(); });
+  ForEachSystem(systems_, "OnFixedStepSync of a world system", [&](WorldSystem& s) { s.OnFixedStepSync(); });
+  SimulateSystems();
+  ForEachSystem(systems_, "OnFixedStepWriteBack of a world system", [&](WorldSystem& s) { s.OnFixedStepWriteBack(); });
   ForEachSystem(systems_, "OnFixedStepEvents of a world system", [&](WorldSystem& s) { s.OnFixedStepEvents(); });
   ++routines_.clock().fixedSteps;
   routines_.Run(RoutinePass::Fixed);
+}
+
+void World::SimulateSystems() {
+  simulating_.clear();
+  for (auto& s : systems_) {
+    WorldSystem* system = s.second.get();
+    Guarded("SimulatesThisStep of a world system", nullptr, [&] {
+      if (system->SimulatesThisStep()) simulating_.push_back(system);
+    });
+  }
+  if (simulating_.empty()) return;
+  // The simulations share no data, so which finishes first changes nothing; both are done before any
+  // write-back starts.
+  const bool beside = stepThreads_ >= 2 && simulating_.size() >= 2;
+  WorldSystem* offloaded = beside ? simulating_.back() : nullptr;
+  if (offloaded) stepWorker_.Run([](void* s) { static_cast<WorldSystem*>(s)->OnFixedStepSimulate(); }, offloaded);
+  for (WorldSystem* s : simulating_)
+    if (s != offloaded) Guarded("OnFixedStepSimulate of a world system", nullptr, [&] { s->OnFixedStepSimulate(); });
+  if (offloaded) Guarded("OnFixedStepSimulate of a world system", nullptr, [&] { stepWorker_.Wait(); });
 }
 
 void World::Tick(float frameSeconds) {

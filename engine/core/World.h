@@ -5,10 +5,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <typeindex>
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/StepWorker.h"
 #include "engine/routine/Routine.h"
 
 namespace ih {
@@ -20,7 +22,13 @@ class World;
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
-  virtual void OnFixedStepPhysics() {}   // after FixedUpdate: simulate
+  // The fixed step after FixedUpdate, in three phases. Sync and WriteBack run on the main thread in
+  // system order. Simulate touches the system's own data only (no objects, no game code): with step
+  // threads on, the last system simulating in a step runs on the step worker beside the others.
+  virtual void OnFixedStepSync() {}       // push what game code changed into the simulation
+  virtual bool SimulatesThisStep() { return false; }  // asked after Sync; true to get Simulate
+  virtual void OnFixedStepSimulate() {}   // step the simulation
+  virtual void OnFixedStepWriteBack() {}  // results back onto the objects
   virtual void OnFixedStepEvents() {}    // then deliver contact callbacks
   virtual void OnBeforeUpdate() {}       // after the Start pass, before Update: UI pointer events
   virtual void OnAfterUpdateRoutines() {}  // tweens
@@ -61,6 +69,15 @@ class World {
 
   // One frame of `frameSeconds` real time.
   void Tick(float frameSeconds);
+
+  // Threads for the fixed step's simulations: 1 runs them one after another on the main thread, 2 hands
+  // one to the step worker. Either gives the same results. New worlds take the default: the
+  // IRONHOLD_STEP_THREADS environment variable (1 or 2) when set, else 2 on a machine with two cores or more.
+  void SetStepThreads(int threads) { stepThreads_ = threads < 2 ? 1 : 2; }
+  int stepThreads() const { return stepThreads_; }
+  static int DefaultStepThreads();
+  static void SetDefaultStepThreads(int threads);  // 0 goes back to the environment and the machine
+  std::thread::id stepWorkerThread() const { return stepWorker_.threadId(); }
 
   // ---- objects
   void RegisterLive(GameObject* go);
@@ -180,6 +197,10 @@ class World {
   std::vector<std::function<void()>> mainQueue_;
 
   std::vector<GameObject*> keptTemplates_;
+  int stepThreads_ = 1;
+  StepWorker stepWorker_;
+  std::vector<WorldSystem*> simulating_;  // this step's, reused
+  void SimulateSystems();
   double fixedAccumulator_ = 0;
   int callbackDepth_ = 0;
 };

@@ -88,13 +88,21 @@ void NavSystem::AfterBuild() {
   for (NavMeshAgent* a : agents_) a->AfterRebuild();
 }
 
-void NavSystem::OnFixedStepPhysics() {
+void NavSystem::OnFixedStepSync() {
   EnsureBuilt();
-  if (!nav_.HasMesh()) return;
+  stepping_ = nav_.HasMesh();
+  if (!stepping_) return;
   const float dt = Time::fixedDeltaTime();
   for (NavMeshObstacle* o : obstacles_) o->Step(dt);
   for (NavMeshAgent* a : agents_) a->BeforeStep();
-  nav_.Update(dt);
+}
+
+void NavSystem::OnFixedStepSimulate() { nav_.Update(Time::fixedDeltaTime()); }
+
+void NavSystem::OnFixedStepWriteBack() {
+  if (!stepping_) return;
+  stepping_ = false;
+  const float dt = Time::fixedDeltaTime();
   for (NavMeshAgent* a : agents_) a->AfterStep(dt);
 }
 

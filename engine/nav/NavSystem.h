@@ -31,8 +31,13 @@ class NavSystem final : public WorldSystem {
   bool Build(const NavBuildInput& input, const NavBuildSettings& settings);
   int buildCount() const { return buildCount_; }
 
-  // Pushes hand-moved agents and changed parameters, carves, steps the crowd, writes transforms.
-  void OnFixedStepPhysics() override;
+  // The fixed step: Sync pushes hand-moved agents, changed parameters and obstacles in; Simulate
+  // carves and steps the crowd (touching nothing but the navigation world, so it may run beside the
+  // physics step); WriteBack moves and turns the agents' transforms.
+  void OnFixedStepSync() override;
+  bool SimulatesThisStep() override { return stepping_; }
+  void OnFixedStepSimulate() override;
+  void OnFixedStepWriteBack() override;
 
  private:
   friend class NavMeshAgent;
@@ -58,6 +63,7 @@ class NavSystem final : public WorldSystem {
   std::vector<NavMeshSurface*> surfaces_;
   bool dirty_ = false;
   bool building_ = false;
+  bool stepping_ = false;  // from Sync to WriteBack of a step with a mesh
   int buildCount_ = 0;
 };
 

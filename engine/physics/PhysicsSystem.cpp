@@ -566,9 +566,11 @@ void PhysicsSystem::CheckBrokenJoints() {
 // ---------------------------------------------------------------------------------------------------------
 // The step
 
-void PhysicsSystem::OnFixedStepPhysics() {
-  SyncTransforms();
-  physics_.Step(Time::fixedDeltaTime());
+void PhysicsSystem::OnFixedStepSync() { SyncTransforms(); }
+
+void PhysicsSystem::OnFixedStepSimulate() { physics_.Step(Time::fixedDeltaTime()); }
+
+void PhysicsSystem::OnFixedStepWriteBack() {
   WriteBack();
   CheckBrokenJoints();
 }

@@ -35,7 +35,12 @@ class PhysicsSystem : public WorldSystem {
   PhysicsWorld& physics() { return physics_; }
   const PhysicsWorld& physics() const { return physics_; }
 
-  void OnFixedStepPhysics() override;
+  // The fixed step: Sync pushes game code's changes in, Simulate steps Bullet (touching nothing but the
+  // simulation, so it may run beside the crowd), WriteBack writes poses back and breaks joints.
+  void OnFixedStepSync() override;
+  bool SimulatesThisStep() override { return true; }
+  void OnFixedStepSimulate() override;
+  void OnFixedStepWriteBack() override;
   void OnFixedStepEvents() override;
   void OnSceneUnloading() override { unloading_ = true; }
   void OnSceneLoaded() override { unloading_ = false; }

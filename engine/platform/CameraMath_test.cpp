@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/platform/RenderFrame.h"
+#include "engine/render/RenderFrame.h"
 
 namespace ih {
 namespace {

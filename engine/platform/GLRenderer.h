@@ -12,7 +12,7 @@
 #include "engine/platform/GL.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/ImGuiLayer.h"
-#include "engine/platform/RenderFrame.h"
+#include "engine/render/RenderFrame.h"
 #include "engine/platform/TextureCache.h"
 #include "engine/platform/UiFrame.h"
 

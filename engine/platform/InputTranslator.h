@@ -4,7 +4,7 @@
 // display.
 #include <vector>
 
-#include "engine/platform/InputEvent.h"
+#include "engine/ui/InputEvent.h"
 
 typedef union SDL_Event SDL_Event;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
-#include "engine/platform/InputEvent.h"
+#include "engine/ui/InputEvent.h"
 
 struct SDL_Window;
 typedef union SDL_Event SDL_Event;

@@ -7,8 +7,8 @@
 // Screen from the bottom-left; z is the distance in front of the camera.
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
-#include "engine/platform/RenderFrame.h"
 #include "engine/render/Ray.h"
+#include "engine/render/RenderFrame.h"
 #include "engine/render/RenderSystem.h"
 
 namespace ih {

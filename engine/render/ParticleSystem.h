@@ -15,8 +15,8 @@
 #include "engine/core/Component.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Random.h"
-#include "engine/platform/RenderFrame.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderFrame.h"
 #include "engine/render/RenderSystem.h"
 
 namespace ih {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/RenderFrame.h"
+#include "engine/render/RenderFrame.h"
 
 namespace ih {
 

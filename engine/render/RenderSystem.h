@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
-#include "engine/platform/RenderFrame.h"
+#include "engine/render/RenderFrame.h"
 
 namespace ih {
 

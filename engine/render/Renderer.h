@@ -8,9 +8,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Bounds.h"
-#include "engine/platform/RenderFrame.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderFrame.h"
 #include "engine/render/RenderSystem.h"
 
 namespace ih {

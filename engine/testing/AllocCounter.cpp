@@ -6,9 +6,11 @@
 
 namespace {
 std::atomic<uint64_t> gAllocations{0};
+std::atomic<uint64_t> gBytes{0};
 
 void* CountedAligned(std::size_t size, std::size_t alignment) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
+  gBytes.fetch_add(size, std::memory_order_relaxed);
   void* p = nullptr;
   if (alignment < sizeof(void*)) alignment = sizeof(void*);
   return posix_memalign(&p, alignment, size ? size : 1) == 0 ? p : nullptr;
@@ -17,8 +19,10 @@ void* CountedAligned(std::size_t size, std::size_t alignment) {
 
 namespace ih::testing {
 uint64_t AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
+uint64_t AllocatedBytes() { return gBytes.load(std::memory_order_relaxed); }
 void* CountedMalloc(std::size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
+  gBytes.fetch_add(size, std::memory_order_relaxed);
   return std::malloc(size ? size : 1);
 }
 }  // namespace ih::testing

@@ -8,6 +8,8 @@
 namespace ih::testing {
 
 uint64_t AllocationCount();
+// Bytes asked for by those allocations (what was requested, not what the heap rounded it up to).
+uint64_t AllocatedBytes();
 // For allocators that bypass operator new (a physics or navigation library's own hooks).
 void* CountedMalloc(std::size_t size);
 

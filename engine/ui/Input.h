@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
-#include "engine/platform/InputEvent.h"
-#include "engine/platform/KeyCode.h"
+#include "engine/ui/InputEvent.h"
+#include "engine/ui/KeyCode.h"
 
 namespace ih {
 

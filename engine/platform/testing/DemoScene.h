@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/platform/GLRenderer.h"
-#include "engine/platform/RenderFrame.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderFrame.h"
 
 namespace ih::demo {
 

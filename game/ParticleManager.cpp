@@ -1,8 +1,8 @@
-#include "enemies/ParticleManager.h"
+#include "game/ParticleManager.h"
 
+#include "enemies/HitToGround.h"
 #include "engine/core/Log.h"
 #include "engine/reflect/Instantiate.h"
-#include "enemies/HitToGround.h"
 
 namespace ih {
 

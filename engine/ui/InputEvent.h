@@ -2,7 +2,7 @@
 // What the window's event pump hands to the engine. Plain data, so headless code (the autopilot, tests)
 // can produce the same events.
 #include "engine/math/Vector.h"
-#include "engine/platform/KeyCode.h"
+#include "engine/ui/KeyCode.h"
 
 namespace ih {
 

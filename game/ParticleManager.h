@@ -1,6 +1,7 @@
 #pragma once
 // The level's effect registry: explosions, blood bursts and the ground slam of a landing vehicle are
-// all played through it by kind and position.
+// all played through it by kind and position. It sits with the level code that every game folder stands
+// on, so the car, its equipment and the enemies reach it alike.
 #include <vector>
 
 #include "engine/core/Component.h"

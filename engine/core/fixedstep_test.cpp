@@ -1,0 +1,142 @@
+// The fixed step's phases as the systems see them, on one step thread and on two: every Sync in system
+// order, then the simulations (the last one on the step worker when there are two threads), then every
+// WriteBack in order, then the events. Nothing a system writes back may start before every simulation is
+// over.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/StepWorker.h"
+#include "engine/core/World.h"
+
+namespace ih {
+namespace {
+
+struct Journal {
+  std::vector<std::string> mainThread;  // phases seen on the main thread, in order
+  int simulations = 0;  // per step
+  std::atomic<int> simulated{0};
+  bool writeBackBeforeSimulationsEnded = false;
+};
+
+class PhaseSystem : public WorldSystem {
+ public:
+  PhaseSystem(Journal& j, std::string name, bool simulates, int slowMs = 0)
+      : journal(j), name(std::move(name)), simulates(simulates), slowMs(slowMs) {}
+  void OnFixedStepSync() override { journal.mainThread.push_back(name + ".sync"); }
+  bool SimulatesThisStep() override { return simulates; }
+  void OnFixedStepSimulate() override {
+    simulatedOn = std::this_thread::get_id();
+    // The slow one makes a write-back that does not wait show up as reading a half-done step.
+    if (slowMs) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs));
+    if (throwInSimulate) throw std::runtime_error("the crowd fell over");
+    ++journal.simulated;
+  }
+  void OnFixedStepWriteBack() override {
+    if (journal.simulated % journal.simulations != 0) journal.writeBackBeforeSimulationsEnded = true;
+    journal.mainThread.push_back(name + ".writeBack");
+  }
+  void OnFixedStepEvents() override { journal.mainThread.push_back(name + ".events"); }
+
+  Journal& journal;
+  std::string name;
+  bool simulates;
+  int slowMs;
+  bool throwInSimulate = false;
+  std::thread::id simulatedOn;
+};
+
+struct Rig {
+  explicit Rig(int threads, bool secondSimulates = true) {
+    world.SetStepThreads(threads);
+    journal.simulations = secondSimulates ? 2 : 1;
+    a = world.AddSystem(std::make_unique<PhaseSystem>(journal, "a", true), 10);
+    b = world.AddSystem(std::make_unique<PhaseSystem>(journal, "b", secondSimulates, 30), 20);
+  }
+  World world;
+  Journal journal;
+  PhaseSystem* a;
+  PhaseSystem* b;
+};
+
+TEST(FixedStepPhases, RunInOrderAndWriteBackWaitsForEverySimulation) {
+  for (int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    Rig rig(threads);
+    rig.world.Tick(0.02f);
+    const std::vector<std::string> expected = {"a.sync", "b.sync", "a.writeBack", "b.writeBack", "a.events",
+                                               "b.events"};
+    EXPECT_EQ(rig.journal.mainThread, expected);
+    EXPECT_EQ(rig.journal.simulated, 2);
+    EXPECT_FALSE(rig.journal.writeBackBeforeSimulationsEnded);
+    const std::thread::id main = std::this_thread::get_id();
+    EXPECT_EQ(rig.a->simulatedOn, main);
+    if (threads == 1) {
+      EXPECT_EQ(rig.b->simulatedOn, main);
+    } else {
+      EXPECT_NE(rig.b->simulatedOn, main);
+      EXPECT_EQ(rig.b->simulatedOn, rig.world.stepWorkerThread());
+    }
+  }
+}
+
+TEST(FixedStepPhases, ALoneSimulationStaysOnTheMainThread) {
+  // Handing the only simulation over would just add a wait.
+  Rig rig(2, /*secondSimulates=*/false);
+  rig.world.Tick(0.02f);
+  EXPECT_EQ(rig.a->simulatedOn, std::this_thread::get_id());
+  EXPECT_EQ(rig.b->simulatedOn, std::thread::id{});
+  EXPECT_EQ(rig.world.stepWorkerThread(), std::thread::id{});
+}
+
+TEST(FixedStepPhases, AThrowOnTheWorkerIsLoggedOnTheMainThreadAndTheStepGoesOn) {
+  Log::SetConsole(false);
+  LogCapture log;
+  Rig rig(2);
+  rig.b->throwInSimulate = true;
+  rig.world.Tick(0.02f);
+  EXPECT_TRUE(log.Contains("OnFixedStepSimulate of a world system"));
+  EXPECT_TRUE(log.Contains("the crowd fell over"));
+  EXPECT_EQ(rig.journal.mainThread.back(), "b.events");
+  // The worker is still there for the next step.
+  rig.b->throwInSimulate = false;
+  rig.journal.mainThread.clear();
+  rig.world.Tick(0.02f);
+  EXPECT_EQ(rig.journal.mainThread.size(), 6u);
+  EXPECT_EQ(rig.b->simulatedOn, rig.world.stepWorkerThread());
+  Log::SetConsole(true);
+}
+
+TEST(StepWorker, RunsEveryJobOnOneThreadOfItsOwn) {
+  StepWorker worker;
+  EXPECT_FALSE(worker.started());
+  worker.Wait();  // nothing handed over: returns at once
+  struct Context {
+    int runs = 0;
+    std::vector<std::thread::id> threads;
+  } ctx;
+  for (int i = 0; i < 1000; ++i) {
+    worker.Run(
+        [](void* c) {
+          auto& x = *static_cast<Context*>(c);
+          ++x.runs;
+          if (x.threads.empty() || x.threads.back() != std::this_thread::get_id())
+            x.threads.push_back(std::this_thread::get_id());
+        },
+        &ctx);
+    worker.Wait();
+  }
+  EXPECT_EQ(ctx.runs, 1000);
+  ASSERT_EQ(ctx.threads.size(), 1u);
+  EXPECT_NE(ctx.threads[0], std::this_thread::get_id());
+  EXPECT_EQ(ctx.threads[0], worker.threadId());
+}
+
+}  // namespace
+}  // namespace ih

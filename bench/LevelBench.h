@@ -9,6 +9,7 @@
 //   x_raw, x_raw_p99                                                   level / raw, mean and p99
 //   allocs_per_frame, bytes_per_frame, max_allocs_frame                heap use of the level's frames
 //   launches_per_frame                                                 shots fired again per frame
+//   particles, particles_drawn                                         alive, and what a window would draw
 #include <benchmark/benchmark.h>
 
 #include "bench/LevelScene.h"

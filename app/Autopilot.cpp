@@ -71,6 +71,7 @@ std::string F(float v) {
 }  // namespace
 
 bool AutopilotPressable(RectTransform* rt) { return Pressable(rt); }
+bool AutopilotReaches(RectTransform* target, Vector2 at) { return Reaches(target, at); }
 
 Button* ButtonCalling(GameObject& root, const char* method) {
   for (Button* b : root.GetComponentsInChildren<Button>())
@@ -165,43 +166,25 @@ bool WaypointGoal::Plan(const AutopilotView& view, AutopilotIntent& intent) {
 
 // ---- hands -------------------------------------------------------------------------------------------
 
-void AutopilotHands::Press(Finger& f, Vector2 at) {
-  Input::InjectPointer(f.id, TouchPhase::Began, at);
-  f.down = true;
-  f.at = at;
-}
-
-void AutopilotHands::MoveTo(Finger& f, Vector2 at) {
-  if (!f.down || (at - f.at).sqrMagnitude() < 0.25f) return;
-  Input::InjectPointer(f.id, TouchPhase::Moved, at);
-  f.at = at;
-}
-
-void AutopilotHands::Lift(Finger& f) {
-  if (!f.down) return;
-  Input::InjectPointer(f.id, TouchPhase::Ended, f.at);
-  f.down = false;
-}
-
 void AutopilotHands::LiftAll() {
-  Lift(stick_);
-  Lift(turbo_);
-  Lift(fire_);
-  Lift(tap_);
+  stick_.Lift();
+  turbo_.Lift();
+  fire_.Lift();
+  tap_.Lift();
   tapDown_ = false;
   stillFor_ = 0.f;
 }
 
 void AutopilotHands::Tap(RectTransform* button) {
-  Lift(stick_);
-  Lift(turbo_);
-  Lift(fire_);
+  stick_.Lift();
+  turbo_.Lift();
+  fire_.Lift();
   if (!Pressable(button)) return;
   if (!tapDown_) {
-    Press(tap_, Centre(button->ScreenRect()));
+    tap_.Press(Centre(button->ScreenRect()));
     tapDown_ = true;
   } else {
-    Lift(tap_);
+    tap_.Lift();
     tapDown_ = false;
   }
 }
@@ -211,7 +194,7 @@ void AutopilotHands::Steer(const AutopilotView& view, float heading, float push)
   float cameraYaw = Lazy::mainCameraTransform ? Yaw(Lazy::mainCameraTransform->rotation()) : 0.f;
   float a = (90.f - heading + cameraYaw) * Mathf::Deg2Rad;
   (void)view;
-  MoveTo(stick_, stickCentre_ + Vector2{std::cos(a), std::sin(a)} * (stickRadius_ * push));
+  stick_.MoveTo(stickCentre_ + Vector2{std::cos(a), std::sin(a)} * (stickRadius_ * push));
 }
 
 void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& intent, float dt) {
@@ -222,7 +205,7 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
 
   // A pending tap finishes first.
   if (tapDown_) {
-    Lift(tap_);
+    tap_.Lift();
     tapDown_ = false;
   }
 
@@ -253,8 +236,8 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
     stillFor_ = 0.f;
     ++unpins_;
     Log::Info(Str("autopilot: pinned at (", F(at.x), ", ", F(at.z), "), backing out"));
-    Lift(stick_);
-    Lift(turbo_);
+    stick_.Lift();
+    turbo_.Lift();
     return;
   }
   if (mode_ != Mode::Forward) modeFor_ += running ? dt : 0.f;
@@ -262,7 +245,7 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
     mode_ = Mode::Detour;
     modeFor_ = 0.f;
     detourHeading_ = yaw + detourSide_ * kDetourAngle;
-    Lift(stick_);
+    stick_.Lift();
     return;
   }
   if (mode_ == Mode::Detour && modeFor_ > kDetourSeconds * static_cast<float>(streak_)) mode_ = Mode::Forward;
@@ -276,7 +259,7 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
     stickCentre_ = Centre(rest);
     stickRadius_ = rest.width * 0.5f;
     // Something over the stick (a popup) takes the touch: wait for it to go, as a thumb would.
-    if (Reaches(RectOf(&controls), stickCentre_)) Press(stick_, stickCentre_);
+    if (Reaches(RectOf(&controls), stickCentre_)) stick_.Press(stickCentre_);
     deadFor_ = 0.f;
     return;
   }
@@ -284,24 +267,24 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
   // A touch the stick never took (it was covered when the thumb went down): try again.
   deadFor_ = controls.Direction().sqrMagnitude() < 1e-4f ? deadFor_ + dt : 0.f;
   if (deadFor_ > 0.5f) {
-    Lift(stick_);
-    Lift(turbo_);
+    stick_.Lift();
+    turbo_.Lift();
     return;
   }
 
   const float side = turn >= 0.f ? 1.f : -1.f;
   if (intent.reverse && mode_ == Mode::Forward) {
     if (gear == 1) {
-      Lift(stick_);  // picked forward: start the touch again
-      Lift(turbo_);
+      stick_.Lift();  // picked forward: start the touch again
+      turbo_.Lift();
       return;
     }
     // Pushed behind the car the touch picks reverse; then the rear follows the stick to the goal.
     Steer(view, gear == 0 ? yaw + 180.f : goalHeading, 0.95f);
   } else if (mode_ != Mode::Reverse) {
     if (gear == -1) {
-      Lift(stick_);  // picked reverse: start the touch again
-      Lift(turbo_);
+      stick_.Lift();  // picked reverse: start the touch again
+      turbo_.Lift();
       return;
     }
     // Until the car has picked its gear, keep the push within reach of forward.
@@ -309,8 +292,8 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
     Steer(view, heading, 0.95f);
   } else {
     if (gear == 1) {
-      Lift(stick_);
-      Lift(turbo_);
+      stick_.Lift();
+      turbo_.Lift();
       return;
     }
     // Behind the car picks reverse; off to one side swings the nose towards the goal.
@@ -323,17 +306,17 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
                car.TurboPower() > car.turboCapacity * 0.25f && Pressable(turboButton);
   if (intent.holdTurbo) boost = gear != -1 && Pressable(turboButton);
   if (boost && !turbo_.down)
-    Press(turbo_, Centre(turboButton->ScreenRect()));
+    turbo_.Press(Centre(turboButton->ScreenRect()));
   else if (!boost)
-    Lift(turbo_);
+    turbo_.Lift();
 
   // The fire button while the goal wants it, and there is one; the goal knows when a gun needs a rest.
   auto* fireButton = controls.fireProgress ? RectOf(controls.fireProgress->transform().parent()) : nullptr;
   bool shoot = intent.fire && Pressable(fireButton);
   if (shoot && !fire_.down)
-    Press(fire_, Centre(fireButton->ScreenRect()));
+    fire_.Press(Centre(fireButton->ScreenRect()));
   else if (!shoot)
-    Lift(fire_);
+    fire_.Lift();
 
   // Skills are the skill goal's: it waits for enemies near the car.
 }
@@ -341,21 +324,21 @@ void AutopilotHands::Drive(const AutopilotView& view, const AutopilotIntent& int
 void AutopilotHands::Walk(const AutopilotView& view, const AutopilotIntent& intent) {
   Joystick& stick = *view.walkStick;
   if (tapDown_) {
-    Lift(tap_);
+    tap_.Lift();
     tapDown_ = false;
   }
-  Lift(turbo_);
-  Lift(fire_);
+  turbo_.Lift();
+  fire_.Lift();
   if (!stick.background) return LiftAll();
   const Vector3 at = view.walker->transform().position();
   const float distance = FlatDistance(at, intent.target);
   // There: let go, so the figure stands (pads take money only from a figure standing still).
-  if (distance <= intent.reach) return Lift(stick_);
+  if (distance <= intent.reach) return stick_.Lift();
   if (!stick_.down) {
     Rect rest = stick.background->ScreenRect();
     stickCentre_ = Centre(rest);
     stickRadius_ = rest.width * 0.5f;
-    if (Reaches(RectOf(&stick), stickCentre_)) Press(stick_, stickCentre_);
+    if (Reaches(RectOf(&stick), stickCentre_)) stick_.Press(stickCentre_);
     return;
   }
   // Gently over the last steps, so the figure does not run past a small zone.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TouchFinger.h"
 #include "engine/core/World.h"
 #include "engine/math/Vector.h"
 
@@ -116,14 +117,7 @@ class AutopilotHands {
 
  private:
   enum class Mode { Forward, Reverse, Detour };
-  struct Finger {
-    int id;
-    bool down = false;
-    Vector2 at;
-  };
-  static void Press(Finger& f, Vector2 at);
-  static void MoveTo(Finger& f, Vector2 at);
-  static void Lift(Finger& f);
+  using Finger = TouchFinger;
   // The stick pushed towards a world heading, as far as `push` of its radius.
   void Steer(const AutopilotView& view, float heading, float push);
 
@@ -166,6 +160,8 @@ class Autopilot : public WorldSystem {
 
 // Whether a thumb can press `rt`: on screen, big enough to hit, and not covered by something else.
 bool AutopilotPressable(RectTransform* rt);
+// Whether a touch at `at` lands on `target` (or something inside it) rather than on whatever is on top.
+bool AutopilotReaches(RectTransform* target, Vector2 at);
 
 // The button below `root` wired in data to `method`: goals find buttons by what they do, not by name.
 Button* ButtonCalling(GameObject& root, const char* method);

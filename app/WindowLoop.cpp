@@ -1,6 +1,8 @@
 #include "app/WindowLoop.h"
 
+#include "app/DesktopControls.h"
 #include "app/FrameTimeReport.h"
+#include "app/WindowSize.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -8,9 +10,12 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "engine/assets/Resources.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/mixer/MixerAudio.h"
 #include "engine/camerarig/CameraBrain.h"
 #include "engine/device/Device.h"
 #include "engine/platform/GLRenderer.h"
@@ -66,9 +71,15 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
   WindowConfig wc;
   wc.title = "Ironhold";
   wc.hidden = screenshot;
+  // The command line's size wins and is not remembered; a screenshot is always the default size.
+  const bool rememberSize = cl.windowWidth <= 0 && !screenshot;
   if (cl.windowWidth > 0) {
     wc.width = cl.windowWidth;
     wc.height = cl.windowHeight;
+  } else if (std::optional<Vector2Int> remembered = rememberSize ? LoadWindowSize() : std::nullopt) {
+    wc.width = remembered->x;
+    wc.height = remembered->y;
+    wc.fitDisplay = true;  // remembered from a bigger screen, perhaps
   }
   wc.vsync = !fixedSteps && Application::targetFrameRate() <= 0;
   std::unique_ptr<Window> window = Window::Create(wc, error);
@@ -83,9 +94,20 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
   }
   result.opened = true;
   Log::Info(Str("window: OpenGL ", window->glVersion()));
+  const Vector2Int opened = window->WindowSize();
+  Log::Info(Str("window size: ", opened.x, "x", opened.y, wc.fitDisplay ? " (as it was left)" : ""));
+  // A screenshot is a picture of one moment: it plays nothing.
+  if (AudioSystem* audio = world.GetSystem<AudioSystem>(); audio && !screenshot)
+    audio->SetBackend(std::make_unique<MixerAudio>());
 
   Vector2Int size = window->DrawableSize();
   Device::SetScreenSize(size.x, size.y);
+  InstallDesktopControls(world);
+  // The size the player left the window at: not while fullscreen or maximised, which are not sizes
+  // to come back to.
+  auto remember = [&] {
+    if (rememberSize && !window->fullscreen() && !window->maximized()) SaveWindowSize(window->WindowSize());
+  };
 
   RenderSystem* render = world.GetSystem<RenderSystem>();
   // Jolts are for a player looking at the screen; headless the camera stays exactly where the rig puts it.
@@ -133,8 +155,19 @@ WindowRunResult RunWindowLoop(World& world, const CommandLine& cl, const std::at
           break;
         }
         case InputEventType::KeyDown:
-        case InputEventType::KeyUp: Input::Inject(e); break;
-        case InputEventType::WindowResized: Device::SetScreenSize(e.width, e.height); break;
+          if (e.key == KeyCode::F11) window->SetFullscreen(!window->fullscreen());
+          Input::Inject(e);
+          break;
+        case InputEventType::KeyUp:
+        case InputEventType::GamepadRemoved:
+        case InputEventType::GamepadAxisMoved:
+        case InputEventType::GamepadButtonDown:
+        case InputEventType::GamepadButtonUp: Input::Inject(e); break;
+        case InputEventType::GamepadAdded: break;  // heard from its first move on
+        case InputEventType::WindowResized:
+          Device::SetScreenSize(e.width, e.height);
+          remember();
+          break;
         case InputEventType::Minimized:
           if (!minimized) world.SendApplicationPause(true);
           minimized = true;

@@ -250,6 +250,46 @@ TEST(Executable, AScreenshotThatCannotBeWrittenIsAFailureWithItsCode) {
   EXPECT_NE(r.out.find("/dev/full: cannot write file: No space left on device"), std::string::npos) << r.out;
 }
 
+TEST(Executable, TheWindowOpensAtTheSizeItWasLeftAtUnlessTheCommandLineSaysOtherwise) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the test script runs the tests under xvfb-run)";
+  // A store as the game writes it, with the remembered size in it.
+  auto storeWith = [](const char* name, const std::string& rows) {
+    std::string dir = TempDataDir(name);
+    Exec("sqlite3 " + dir + "/prefs.sqlite3 \"CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL "
+         "CHECK(kind IN ('int','float','string')), value NOT NULL); " + rows + "\"", false);
+    return dir;
+  };
+  struct Case {
+    const char* name;
+    std::string rows;
+    std::string args;
+    std::string says;
+    std::string never;
+  };
+  const Case cases[] = {
+      {"left", "INSERT INTO prefs VALUES('WindowWidth','int',900),('WindowHeight','int',500);", "",
+       "window size: 900x500 (as it was left)", ""},
+      {"overridden", "INSERT INTO prefs VALUES('WindowWidth','int',900),('WindowHeight','int',500);",
+       " --window 700x400", "window size: 700x400\n", ""},
+      // Bigger than any display the tests run on: it shrinks to the display's usable area.
+      {"fitted", "INSERT INTO prefs VALUES('WindowWidth','int',9000),('WindowHeight','int',7000);", "",
+       " (as it was left)", "9000x7000"},
+      {"corrupt", "INSERT INTO prefs VALUES('WindowWidth','string','wide'),('WindowHeight','int',500);", "",
+       "window size: 1280x720\n", ""},  // the default
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = Exec("--seconds 0.1 --data-dir " + storeWith(c.name, c.rows) + c.args);
+    if (r.out.find("this build has no window") != std::string::npos) GTEST_SKIP() << "built without the window";
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    if (!c.never.empty()) {
+      EXPECT_EQ(r.out.find(c.never), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(r.out.find("the remembered window size") != std::string::npos, std::string(c.name) == "corrupt") << r.out;
+  }
+}
+
 TEST(Executable, ValidatesTheShippedAssetsAndRejectsABrokenFolder) {
   RunResult good = Exec("--validate-assets");
   EXPECT_EQ(good.code, 0) << good.out;

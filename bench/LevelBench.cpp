@@ -7,6 +7,7 @@
 
 #include "bench/RawLevel.h"
 #include "engine/core/FrameTimes.h"
+#include "engine/core/World.h"
 #include "engine/testing/AllocCounter.h"
 
 namespace ih::bench {
@@ -35,36 +36,45 @@ void RunLevelBench(benchmark::State& state, const LevelLoad& load) {
     state.SkipWithError(("not live after the start: " + why).c_str());
     return;
   }
-  RawLevel raw(scene.RawSpec());
+  RawLevel raw(scene.RawSetup());
   for (int i = 0; i < load.settleFrames; ++i) raw.Frame();
 
-  FrameTimes level, baseline;
+  FrameTimes level, baseline, levelSteps, baselineSteps;  // all frames; those with a fixed step
   uint64_t allocations = 0, bytes = 0, worstAllocations = 0;
+  int worstLaunches = 0;
   double chasing = 0, moving = 0, awake = 0, bullets = 0, pickups = 0, launches = 0, particles = 0, drawn = 0;
   int alive = load.enemies;
   int64_t frames = 0;
   std::string problem;
   for (auto _ : state) {
     double levelFrame = 0, rawFrame = 0;
+    bool levelStepped = false, rawStepped = false;
     for (int side = 0; side < 2; ++side) {
       if ((side == 0) == (frames % 2 == 0)) {
+        const double fixedTime = Time::fixedTime();
         const uint64_t a = testing::AllocationCount(), b = testing::AllocatedBytes();
         const auto t0 = Clock::now();
         scene.Frame();
         levelFrame = Seconds(t0, Clock::now());
+        levelStepped = Time::fixedTime() != fixedTime;
         const uint64_t made = testing::AllocationCount() - a;
         allocations += made;
         bytes += testing::AllocatedBytes() - b;
-        worstAllocations = std::max(worstAllocations, made);
+        if (made > worstAllocations) {
+          worstAllocations = made;
+          worstLaunches = scene.launches();
+        }
       } else {
         const auto t0 = Clock::now();
-        raw.Frame();
+        rawStepped = raw.Frame() > 0;
         rawFrame = Seconds(t0, Clock::now());
       }
     }
     state.SetIterationTime(levelFrame);
     level.Add(levelFrame);
     baseline.Add(rawFrame);
+    if (levelStepped) levelSteps.Add(levelFrame);
+    if (rawStepped) baselineSteps.Add(rawFrame);
     ++frames;
 
     const LevelLiveness l = scene.Check();
@@ -93,6 +103,7 @@ void RunLevelBench(benchmark::State& state, const LevelLoad& load) {
   c["awake_bodies"] = awake / n;
   c["bullets"] = bullets / n;
   c["pickups"] = pickups / n;
+  c["all_bullets"] = scene.AllBullets();  // at the end, the enemies' and turrets' shots included
   c["mean_us"] = level.mean() * 1e6;
   c["p50_us"] = level.Percentile(0.5) * 1e6;
   c["p95_us"] = level.Percentile(0.95) * 1e6;
@@ -103,9 +114,13 @@ void RunLevelBench(benchmark::State& state, const LevelLoad& load) {
   c["raw_max_us"] = baseline.max() * 1e6;
   if (baseline.mean() > 0) c["x_raw"] = level.mean() / baseline.mean();
   if (baseline.Percentile(0.99) > 0) c["x_raw_p99"] = level.Percentile(0.99) / baseline.Percentile(0.99);
+  c["step_mean_us"] = levelSteps.mean() * 1e6;
+  c["raw_step_mean_us"] = baselineSteps.mean() * 1e6;
+  if (baselineSteps.mean() > 0) c["x_raw_step"] = levelSteps.mean() / baselineSteps.mean();
   c["allocs_per_frame"] = double(allocations) / n;
   c["bytes_per_frame"] = double(bytes) / n;
   c["max_allocs_frame"] = double(worstAllocations);
+  c["max_allocs_launches"] = worstLaunches;
   c["launches_per_frame"] = launches / n;
   c["particles"] = particles / n;
   c["particles_drawn"] = drawn / n;

@@ -7,7 +7,10 @@
 //   mean_us, p50_us, p95_us, p99_us, max_us                            the level's frame
 //   raw_mean_us, raw_p99_us, raw_max_us                                the raw baseline's frame
 //   x_raw, x_raw_p99                                                   level / raw, mean and p99
+//   step_mean_us, raw_step_mean_us, x_raw_step                         the same over frames with a fixed step
+//   all_bullets                                                        every bullet after the last frame (enemies' too)
 //   allocs_per_frame, bytes_per_frame, max_allocs_frame                heap use of the level's frames
+//   max_allocs_launches                                                shots fired in the frame that allocated most
 //   launches_per_frame                                                 shots fired again per frame
 //   particles, particles_drawn                                         alive, and what a window would draw
 #include <benchmark/benchmark.h>

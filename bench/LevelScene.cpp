@@ -1,6 +1,10 @@
 #include "bench/LevelScene.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "bench/FreshInstall.h"
 #include "enemies/CollectableSpawner.h"
@@ -10,9 +14,11 @@
 #include "enemies/HQ.h"
 #include "game/ParticleManager.h"
 #include "enemies/RefNavAgent.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/DataDir.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/math/Random.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/Collider.h"
@@ -56,7 +62,9 @@ Vector3 LevelScene::CarAt(float t) {
 }
 
 LevelScene::LevelScene(const LevelLoad& load) : load_(load) {
-  FreshInstall("level", 3);
+  // A folder per process: two benchmark runs at once must not share (or delete) one save.
+  dataDir_ = "level-" + std::to_string(::getpid());
+  FreshInstall(dataDir_, 3);
   CurrentGame::set_GraphicsDetailLevel(load.graphicsLevel);
   world_ = std::make_unique<World>();
 
@@ -117,6 +125,8 @@ LevelScene::~LevelScene() {
   world_.reset();
   Prefs::Close();
   DataDir::Set("");
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("ironhold-" + dataDir_ + "-bench"), ignored);
 }
 
 void LevelScene::TopUpPickups() {
@@ -163,6 +173,8 @@ void LevelScene::Frame() {
   world_->Tick(kFrame);
 }
 
+int LevelScene::AllBullets() const { return int(world_->FindObjectsOfType<Bullet>().size()); }
+
 LevelLiveness LevelScene::Check() const {
   LevelLiveness l;
   l.result = !Lazy::playerVehicle || !Lazy::hq || Lazy::hq->isDead;
@@ -191,17 +203,18 @@ std::string LevelScene::Problem(const LevelLiveness& l) const {
   const int n = load_.enemies;
   if (l.result) return "the level ended";
   if (l.enemiesAlive < n) return Str(n - l.enemiesAlive, " of ", n, " enemies died");
-  // Mechs stop and look when they reach their spot beside the car, until it has driven off again.
-  if (2 * l.chasing < n) return Str("only ", l.chasing, " of ", n, " enemies chasing");
-  if (2 * l.moving < n) return Str("only ", l.moving, " of ", n, " enemies moving");
+  // Some stop and look when they reach their spot beside the car, until it has driven off again: about
+  // one in sixteen at any time.
+  if (4 * l.chasing < 3 * n) return Str("only ", l.chasing, " of ", n, " enemies chasing");
+  if (4 * l.moving < 3 * n) return Str("only ", l.moving, " of ", n, " enemies moving");
   if (10 * l.awakeBodies < 9 * n) return Str("only ", l.awakeBodies, " of ", n, " enemy bodies awake");
   if (10 * l.bullets < 9 * load_.bullets) return Str("only ", l.bullets, " of ", load_.bullets, " bullets in flight");
   if (10 * l.pickups < 9 * load_.pickups) return Str("only ", l.pickups, " of ", load_.pickups, " pick-ups on the ground");
   return {};
 }
 
-RawLevelSpec LevelScene::RawSpec() const {
-  RawLevelSpec s;
+RawLevelSetup LevelScene::RawSetup() const {
+  RawLevelSetup s;
   if (NavSystem* nav = world_->GetSystem<NavSystem>()) s.mesh = nav->navWorld().detourMesh();
   s.navOffset = NavReferenceOffset();
   if (auto* shot = bulletTemplate_ ? bulletTemplate_->GetComponent<SphereCollider>() : nullptr) s.shotRadius = shot->radius;
@@ -211,7 +224,7 @@ RawLevelSpec LevelScene::RawSpec() const {
   }
   for (const Ref<EnemyBase>& e : enemies_) {
     if (!e || !e->refNavAgent || !e->refNavAgent->agent()) continue;
-    RawLevelSpec::Body b;
+    RawLevelSetup::Body b;
     if (auto* box = e->GetComponent<BoxCollider>()) {
       b.box = true;
       b.size = box->size;

@@ -61,7 +61,7 @@ struct LevelLiveness {
 };
 
 // What the raw baseline needs to stand the same bodies and agents up on Bullet and Detour directly.
-struct RawLevelSpec {
+struct RawLevelSetup {
   struct Body {
     bool box = false;       // box (mech) or capsule (soldier)
     Vector3 size;           // box: full extents; capsule: x = radius, y = full height
@@ -113,19 +113,22 @@ class LevelScene {
   LevelLiveness Check() const;
   // Empty while the level is live enough to time; otherwise why not.
   std::string Problem(const LevelLiveness& l) const;
+  // Every bullet in the level, the enemies' and the turrets' with the barrels' (a search: not per frame).
+  int AllBullets() const;
   // Shots launched by the last Frame().
   int launches() const { return launches_; }
   // The car's position at game time `t`, the target everyone chases.
   static Vector3 CarAt(float t);
   float time() const { return time_; }
 
-  RawLevelSpec RawSpec() const;
+  RawLevelSetup RawSetup() const;
 
  private:
   void TopUpPickups();
 
   LevelLoad load_;
   std::string error_;
+  std::string dataDir_;
   std::unique_ptr<World> world_;
   Vehicle* car_ = nullptr;
   Level* level_ = nullptr;

@@ -30,9 +30,9 @@ struct RawLevel::Impl {
     float range = 0.f, speed = 0.f;
   };
 
-  explicit Impl(const RawLevelSpec& spec) : spec(spec), shotShape(spec.shotRadius) {
+  explicit Impl(const RawLevelSetup& setup) : setup(setup), shotShape(setup.shotRadius) {
     world.setGravity(btVector3(0, -9.81f, 0));
-    for (const RawLevelSpec::StaticBox& s : spec.statics) {
+    for (const RawLevelSetup::StaticBox& s : setup.statics) {
       shapes.push_back(std::make_unique<btBoxShape>(Bt(s.size * 0.5f)));
       btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shapes.back().get());
       info.m_startWorldTransform = btTransform(btQuaternion(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w), Bt(s.center));
@@ -41,7 +41,7 @@ struct RawLevel::Impl {
     }
     std::vector<Vector3> starts;
     std::vector<NavAgentParams> params;
-    for (const RawLevelSpec::Body& b : spec.bodies) {
+    for (const RawLevelSetup::Body& b : setup.bodies) {
       // One shape per kind (soldier, mech), shared as the bodies made from one template share theirs.
       btCompoundShape*& compound = kinds[b.box ? 1 : 0];
       if (!compound) {
@@ -67,15 +67,15 @@ struct RawLevel::Impl {
       params.push_back(b.agent);
     }
     poses.resize(bodies.size());
-    if (spec.mesh) crowd = std::make_unique<RawCrowd>(spec.mesh, starts, params);
-    shots.reserve(spec.shots.size());
-    for (const RawLevelSpec::Shot& s : spec.shots) {
+    if (setup.mesh) crowd = std::make_unique<RawCrowd>(setup.mesh, starts, params);
+    shots.reserve(setup.shots.size());
+    for (const RawLevelSetup::Shot& s : setup.shots) {
       shots.push_back(std::make_unique<Shot>());
       Shot& shot = *shots.back();
       shot.start = Bt(s.start);
       shot.direction = Bt(s.direction);
       shot.range = s.range;
-      shot.speed = spec.shotSpeed;
+      shot.speed = setup.shotSpeed;
       shot.object.setCollisionShape(&shotShape);
       shot.object.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
       shot.object.setWorldTransform(btTransform(btQuaternion::getIdentity(), shot.start));
@@ -89,7 +89,7 @@ struct RawLevel::Impl {
     for (auto& b : statics) world.removeRigidBody(b.get());
   }
 
-  RawLevelSpec spec;
+  RawLevelSetup setup;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -105,30 +105,33 @@ struct RawLevel::Impl {
   std::unique_ptr<RawCrowd> crowd;
 };
 
-RawLevel::RawLevel(const RawLevelSpec& spec) : impl_(std::make_unique<Impl>(spec)) {}
+RawLevel::RawLevel(const RawLevelSetup& setup) : impl_(std::make_unique<Impl>(setup)) {}
 RawLevel::~RawLevel() = default;
 
-void RawLevel::Frame() {
+int RawLevel::Frame() {
   accumulator_ += LevelScene::kFrame;
+  int steps = 0;
   while (accumulator_ >= kStep) {
     accumulator_ -= kStep;
     time_ += kStep;
     Step(kStep);
+    ++steps;
   }
+  return steps;
 }
 
 void RawLevel::Step(float dt) {
   Impl& w = *impl_;
   const Vector3 car = LevelScene::CarAt(time_);
-  const std::vector<RawLevelSpec::Body>& specs = w.spec.bodies;
+  const std::vector<RawLevelSetup::Body>& bodySetups = w.setup.bodies;
   if (w.crowd) {
     for (size_t i = 0; i < w.bodies.size(); ++i) {
       const btVector3& e = w.bodies[i]->getWorldTransform().getOrigin();
       const float angle = std::atan2(e.z() - car.z, e.x() - car.x);
-      const float stop = specs[i].stoppingDistance;
+      const float stop = bodySetups[i].stoppingDistance;
       const Vector3 beside{car.x + std::cos(angle) * stop, 0.f, car.z + std::sin(angle) * stop};
-      Vector3 onMesh = beside - w.spec.navOffset;
-      onMesh.y = specs[i].agentStart.y;
+      Vector3 onMesh = beside - w.setup.navOffset;
+      onMesh.y = bodySetups[i].agentStart.y;
       w.crowd->SetDestination(int(i), onMesh);
     }
     w.crowd->Update(dt);
@@ -140,12 +143,12 @@ void RawLevel::Step(float dt) {
     Vector3 a{e.x(), e.y(), e.z()};
     if (w.crowd) {
       const float* p = w.crowd->Agent(int(i)).npos;
-      a = Vector3{p[0], p[1], p[2]} + w.spec.navOffset;
+      a = Vector3{p[0], p[1], p[2]} + w.setup.navOffset;
     }
     btVector3 flat(a.x - e.x(), 0, a.z - e.z());
     if (flat.length2() > 0.25f) {
       flat.normalize();
-      flat *= specs[i].runSpeed;
+      flat *= bodySetups[i].runSpeed;
       b.setLinearVelocity(btVector3(flat.x(), v.y(), flat.z()));
       b.activate();
     } else {
@@ -155,10 +158,10 @@ void RawLevel::Step(float dt) {
   for (auto& s : w.shots) {
     btTransform t = s->object.getWorldTransform();
     btVector3 next = t.getOrigin() + s->direction * (s->speed * dt);
-    s->speed += w.spec.shotAcceleration * dt;
+    s->speed += w.setup.shotAcceleration * dt;
     if ((next - s->start).length() > s->range) {
       next = s->start;
-      s->speed = w.spec.shotSpeed;
+      s->speed = w.setup.shotSpeed;
     }
     t.setOrigin(next);
     s->object.setWorldTransform(t);

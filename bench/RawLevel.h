@@ -14,13 +14,13 @@ namespace ih::bench {
 
 class RawLevel {
  public:
-  explicit RawLevel(const RawLevelSpec& spec);
+  explicit RawLevel(const RawLevelSetup& setup);
   ~RawLevel();
   RawLevel(const RawLevel&) = delete;
   RawLevel& operator=(const RawLevel&) = delete;
 
-  // One 1/60 s frame: the fixed steps that fall in it.
-  void Frame();
+  // One 1/60 s frame: the fixed steps that fall in it (returned: 0 or 1).
+  int Frame();
   int bodies() const;
   int awakeBodies() const;
   int moving() const;      // agents over 0.5 units per second

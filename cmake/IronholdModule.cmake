@@ -87,7 +87,8 @@ endfunction()
 
 # Writes every target built from this source tree, one per line, for tools/check_includes.py:
 #   name|kind|source dir|module a test program tests|declared modules;...|other linked targets;...|sources;...
-# Declared modules are a module's DEPS, or what a program hands ih_link_modules.
+# Declared modules are a module's DEPS, what a program hands ih_link_modules, else the modules a target
+# links directly.
 function(ih_write_target_table file)
   set(dirs ${IH_SOURCE_DIR})
   set(lines "")
@@ -120,16 +121,23 @@ function(ih_write_target_table file)
         get_property(declared TARGET ${t} PROPERTY IH_DECLARED_MODULES)
       endif()
       set(others "")
+      set(linked_modules "")
       get_property(linked TARGET ${t} PROPERTY LINK_LIBRARIES)
       foreach(l ${linked})
         if(TARGET ${l})
           get_property(l_mod TARGET ${l} PROPERTY IH_IS_MODULE)
           get_target_property(l_dir ${l} SOURCE_DIR)
-          if(NOT l_mod AND l_dir MATCHES "^${IH_SOURCE_DIR}/")
+          if(l_mod)
+            list(APPEND linked_modules ${l})
+          elseif(l_dir MATCHES "^${IH_SOURCE_DIR}/")
             list(APPEND others ${l})
           endif()
         endif()
       endforeach()
+      # A library that links modules with target_link_libraries declares them that way.
+      if(NOT is_mod AND NOT declared)
+        set(declared ${linked_modules})
+      endif()
       get_property(tested TARGET ${t} PROPERTY IH_TESTS_MODULE)
       get_property(mod_dir TARGET ${t} PROPERTY IH_MODULE_DIR)
       file(RELATIVE_PATH rel_dir ${IH_SOURCE_DIR} ${src_dir})

@@ -12,6 +12,7 @@
 #include "engine/tween/Tween.h"
 #include "game/CurrentGame.h"
 #include "game/GameEffects.h"
+#include "game/GameSounds.h"
 #include "game/Lazy.h"
 #include "vehicle/Health.h"
 #include "vehicle/TemporaryUpgrades.h"
@@ -90,6 +91,7 @@ void Collectable::Collect() {
   KillTweens();
   isCollected = true;
   GameEffects::Play(EffectKind::PickupBurst, transform().position());
+  GameSounds::PlayPickup(transform().position());
   transform().SetParent(&vehicle->transform(), true);
   Vector3 p = transform().localPosition();
   float b = std::atan2(p.z, p.x);

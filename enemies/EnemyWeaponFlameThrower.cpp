@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "game/GameSounds.h"
 
 namespace ih {
 
@@ -36,6 +37,7 @@ void EnemyWeaponFlameThrower::Fire(Vector3 _targetPos, Vector3 _startVelocity, c
   if (!flame) return;
   if (ownerEnemy && ownerEnemy->attackTarget) flame->transform().LookAt(ownerEnemy->attackTarget->position());
   flame->Fire();
+  GameSounds::Play(GameSound::Flame, flame->transform().position());
 }
 
 void EnemyWeaponFlameThrower::SelfDestroy() {

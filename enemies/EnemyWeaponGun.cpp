@@ -9,6 +9,7 @@
 #include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "equipment/Bullet.h"
+#include "game/GameSounds.h"
 
 namespace ih {
 
@@ -40,6 +41,7 @@ void EnemyWeaponGun::Fire(Vector3 _targetPos, Vector3 _startVelocity, const std:
   muzzle->LookAt({_targetPos.x, std::max(_targetPos.y, kLowestAim), _targetPos.z});
   if (!bulletTemplate) return;
   Instantiate(*bulletTemplate, muzzle)->Init(_startVelocity, fireRange, _ownerTag);
+  GameSounds::Play(GameSound::ShotEnemy, muzzle->position());
 }
 
 }  // namespace ih

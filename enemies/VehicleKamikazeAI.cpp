@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "game/GameSounds.h"
 #include "game/Lazy.h"
 #include "game/Level.h"
 #include "vehicle/Vehicle.h"
@@ -57,6 +58,13 @@ Routine VehicleKamikazeAI::StartCR() {
   }
 }
 
+void VehicleKamikazeAI::TickFuse(float distance, Vector3 at) {
+  fuseTimer_ -= Time::deltaTime();
+  if (fuseTimer_ > 0.f) return;
+  GameSounds::Play(GameSound::KamikazeFuse, at);
+  fuseTimer_ = Mathf::Clamp(distance * kFuseSecondsPerUnit, kFuseFastest, kFuseSlowest);
+}
+
 void VehicleKamikazeAI::FixedUpdate() {
   attackTimer -= Time::deltaTime();
   if (attackTimer < 0.f) {
@@ -87,6 +95,7 @@ void VehicleKamikazeAI::FixedUpdate() {
   if (agent) agent->SetDestination(d);
   float c = VectorExtensions::DistanceXZ(d, e);
   float dist = VectorExtensions::DistanceXZ(g, e);
+  if (isAttacking) TickFuse(dist, e);
 
   EnemyState& state = ownerEnemy->state;
   if (c < kArrivedDistance && state == EnemyState::Chase) {

@@ -13,6 +13,9 @@ class VehicleKamikazeAI : public VehicleAIBase {
   static constexpr float kStuckSpeedSum = 30.f;  // summed over a second of physics steps
   static constexpr float kAgentLead = 1.1f;      // the proxy runs just ahead of the car
   static constexpr float kArrivedDistance = 0.5f;
+  // The fuse beeps while it attacks, from once a second far off to seven times a second at the goal.
+  static constexpr float kFuseSecondsPerUnit = 0.025f;
+  static constexpr float kFuseFastest = 0.14f, kFuseSlowest = 1.f;
 
   float startingDistance = 10.f;  // flat distance from the goal beyond which it chases again
   float stoppingDistance = 5.f;   // its steering point lies this far from the goal
@@ -35,6 +38,8 @@ class VehicleKamikazeAI : public VehicleAIBase {
   float attackTimer = 0.f;
   Vector3 randomPoint;
   float totalSpeed = 0.f;
+  float fuseTimer_ = 0.f;
+  void TickFuse(float distance, Vector3 at);
 };
 
 }  // namespace ih

@@ -8,6 +8,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/tween/Tween.h"
 #include "equipment/Bullet.h"
+#include "game/GameSounds.h"
 #include "game/Lazy.h"
 #include "vehicle/Vehicle.h"
 
@@ -70,6 +71,7 @@ Routine AirStrikeSkill::StrikeCR() {
     rocket->transform().LookAt(aim);
     rocket->friendlyFire = false;
     rocket->Init(Vector3::zero(), kRocketRange, "Player");
+    GameSounds::Play(rocket->fireSound(), from);
     co_await Wait::Seconds(Random::Range(kGapMin, kGapMax));
   }
   if (target) Destroy(target.get());

@@ -25,6 +25,7 @@ class AirStrikeSkill : public VehicleItemBase {
   Ref<Bullet> rocketTemplate;
 
   void StateListener(JoystickSkillButtonState _state) override;
+  GameSound activationSound() const override { return GameSound::SkillAirStrike; }
 
   // Rockets per strike, from the catalogue's damage: nearest integer, halves to even.
   void SetDamage(float _value);

@@ -10,6 +10,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/ParticleSystem.h"
 #include "equipment/ExplosionEffect.h"
+#include "game/GameSounds.h"
 #include "vehicle/Health.h"
 #include "vehicle/Warrior.h"
 
@@ -99,6 +100,7 @@ void Bullet::HandleHit(Collider& other) {
     EnemyBase* enemy = hit.GetComponent<EnemyBase>();
     if (enemy && Inert(*enemy)) return;
     health->Hit(transform().forward() * (speed * Time::deltaTime()), damage);
+    GameSounds::PlayHit(hit, transform().position());
   }
   Explode();
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
 #include "engine/routine/Routine.h"
+#include "game/GameSounds.h"
 #include "game/ParticleManager.h"
 
 namespace ih {
@@ -38,6 +39,8 @@ class Bullet : public Behaviour {
   void OnTriggerEnter(Collider& other) override;
   // Blast, trail and effect, then the bullet goes. Once: later calls do nothing.
   virtual void Explode();
+  // What the gun that fires it sounds like.
+  virtual GameSound fireSound() const { return GameSound::ShotGun; }
 
   float currentRange() const { return range; }
   Vector3 launchPosition() const { return startPosition; }

@@ -7,6 +7,7 @@
 #include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "equipment/Bullet.h"
+#include "game/GameSounds.h"
 #include "vehicle/Vehicle.h"
 
 namespace ih {
@@ -51,6 +52,7 @@ void ConstantMachineGun::Fire() {
   Vehicle* owner = ownerVehicle();
   Vector3 inherited = owner && owner->rBody ? owner->rBody->velocity() : Vector3::zero();
   bullet->Init(inherited, range, ownerTag);
+  GameSounds::Play(GameSound::ShotRapid, bullet->transform().position());
 }
 
 }  // namespace ih

@@ -15,6 +15,7 @@ class Granade : public Bullet {
   void FixedUpdate() override {}
   void OnTriggerEnter(Collider&) override {}
   void Explode() override;
+  GameSound fireSound() const override { return GameSound::GrenadeLaunch; }
 };
 
 }  // namespace ih

@@ -15,6 +15,7 @@ class HomingMissile : public Bullet {
 
   void Init(Vector3 _startVelocity, float _range, const std::string& _ownerTag) override;
   void FixedUpdate() override;
+  GameSound fireSound() const override { return GameSound::Missile; }
 };
 
 }  // namespace ih

@@ -8,6 +8,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/ParticleSystem.h"
 #include "equipment/Bullet.h"
+#include "game/GameSounds.h"
 #include "game/Lazy.h"
 #include "game/Level.h"
 #include "vehicle/Vehicle.h"
@@ -83,6 +84,7 @@ void MachineGun::Fire() {
   Vehicle* owner = ownerVehicle();
   Vector3 inherited = owner && owner->rBody ? owner->rBody->velocity() : Vector3::zero();
   bullet->Init(inherited, range, ownerTag);
+  GameSounds::Play(bullet->fireSound(), bullet->transform().position());
 }
 
 void MachineGun::OnDestroy() {

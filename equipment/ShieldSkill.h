@@ -14,6 +14,7 @@ class ShieldSkill : public VehicleItemBase {
   Ref<GameObject> powerArea;  // shown while the shield is up
 
   void StateListener(JoystickSkillButtonState _state) override;
+  GameSound activationSound() const override { return GameSound::SkillShield; }
   // A shield taken away while up (the car destroyed, the loadout rebuilt) lets go of what it holds.
   void OnDestroy() override;
 

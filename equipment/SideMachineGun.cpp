@@ -11,6 +11,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/Image.h"
 #include "equipment/Bullet.h"
+#include "game/GameSounds.h"
 #include "vehicle/Vehicle.h"
 
 namespace ih {
@@ -68,6 +69,7 @@ void SideMachineGun::Fire() {
     if (!barrel) continue;
     Instantiate(*bulletTemplate, barrel.get())->Init(inherited, range, ownerTag);
   }
+  GameSounds::Play(GameSound::ShotSide, transform().position());  // one report for the volley
 }
 
 }  // namespace ih

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/routine/Routine.h"
+#include "game/GameSounds.h"
 #include "vehicle/JoystickSkillButtonState.h"
 #include "vehicle/RendererContainer.h"
 
@@ -42,6 +43,8 @@ class VehicleItemBase : public Behaviour {
   virtual Routine ImpactCR();
   // The skill button's state changes, for items in a skill slot. Nothing here; skills react.
   virtual void StateListener(JoystickSkillButtonState _state) { (void)_state; }
+  // Heard when a skill button sets it off.
+  virtual GameSound activationSound() const { return GameSound::Skill; }
 
  protected:
   // The owner vehicle's tag, or the item's own without one: the side its shots spare.

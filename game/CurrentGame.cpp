@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/device/Haptics.h"
 #include "engine/prefs/Prefs.h"
@@ -69,6 +70,18 @@ void CurrentGame::set_GraphicsDetailLevel(int value) { Prefs::SetInt(kGraphicsDe
 
 bool CurrentGame::BatterySave() { return GetBool(kBatterySaveKey, false); }
 void CurrentGame::set_BatterySave(bool value) { SetBool(kBatterySaveKey, value); }
+
+bool CurrentGame::MusicOn() { return PrefsRange::GetFlag(kMusicOnKey, true); }
+void CurrentGame::set_MusicOn(bool value) {
+  Audio::SetMusicOn(value);
+  SetBool(kMusicOnKey, value);
+}
+
+bool CurrentGame::SoundOn() { return PrefsRange::GetFlag(kSoundOnKey, true); }
+void CurrentGame::set_SoundOn(bool value) {
+  Audio::SetEffectsOn(value);
+  SetBool(kSoundOnKey, value);
+}
 
 std::string CurrentGame::selectedVehicleName() {
   GameLibrary* library = GameLibrary::Instance();

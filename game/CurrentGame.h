@@ -15,6 +15,8 @@ class CurrentGame {
   static constexpr const char* kVibrateKey = "vibrate";
   static constexpr const char* kGraphicsDetailLevelKey = "GraphicsDetailLevel";
   static constexpr const char* kBatterySaveKey = "BatterySave";
+  static constexpr const char* kMusicOnKey = "MusicOn";
+  static constexpr const char* kSoundOnKey = "SoundOn";
 
   // Every read checks the stored value's sane range once, here: money and diamonds are never negative,
   // the level and body indices point into the catalogue (an index outside it reads as its first entry),
@@ -40,6 +42,12 @@ class CurrentGame {
   static void set_GraphicsDetailLevel(int value);
   static bool BatterySave();
   static void set_BatterySave(bool value);
+  // The settings' music and sound switches (on by default); a stored value other than 1 or 0 reads as
+  // on, with a warning. The setters switch the audio system before they store the flag.
+  static bool MusicOn();
+  static void set_MusicOn(bool value);
+  static bool SoundOn();
+  static void set_SoundOn(bool value);
 
   // Asset name of the selected body definition; it prefixes every per-item key. Empty (with an error)
   // when the catalogue is missing or has no body.

@@ -15,6 +15,7 @@
 #include "engine/tween/Tween.h"
 #include "game/CurrentGame.h"
 #include "game/GameLibrary.h"
+#include "game/GameSounds.h"
 #include "game/Lazy.h"
 #include "game/Level.h"
 #include "game/Tutorial.h"
@@ -47,6 +48,8 @@ void GameManager::Awake() {
   Physics::set_gravity({0.f, physxGravityY, 0.f});
   // The haptics module starts switched on; this brings it in line with the saved switch.
   CurrentGame::set_vibrate(CurrentGame::vibrate());
+  GameSounds::ApplySettings();
+  GameSounds::PlayMusic(gameJoystick ? GameSound::LevelMusic : GameSound::MenuMusic);
 
   if (Tutorial::IsActive || !gameJoystick) return;
   GameLibrary* library = GameLibrary::Instance();

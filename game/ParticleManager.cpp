@@ -3,6 +3,7 @@
 #include "enemies/HitToGround.h"
 #include "engine/core/Log.h"
 #include "engine/reflect/Instantiate.h"
+#include "game/GameSounds.h"
 
 namespace ih {
 
@@ -15,7 +16,29 @@ IH_COMPONENT(ParticleManager, Behaviour) {
 
 void ParticleManager::Awake() { Instance = this; }
 
+namespace {
+
+// The sound of each effect. Bullet puffs are silent here: the round's hit is heard instead.
+void PlaySoundOf(ParticleType type, Vector3 at) {
+  switch (type) {
+    case ParticleType::BloodExplosion:
+      GameSounds::Play(GameSound::HitSoldier, at, 0.8f);
+      break;
+    case ParticleType::MediumExplosion:
+      GameSounds::Play(GameSound::BlastSmall, at);
+      break;
+    case ParticleType::BigExplosion:
+      GameSounds::Play(GameSound::BlastBig, at);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 GameObject* ParticleManager::Play(ParticleType _particleType, Vector3 _pos, float _duration) {
+  PlaySoundOf(_particleType, _pos);
   if (!Instance) {
     Log::Error(Str("ParticleManager: no registry in the scene to play effect ", static_cast<int>(_particleType)));
     return nullptr;

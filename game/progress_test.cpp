@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/Audio.h"
 #include "engine/device/Haptics.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
@@ -13,7 +14,8 @@ namespace {
 using ProgressTest = GameTest;
 
 const char* const kAllKeys[] = {"money",        "diamond", "unlockedLevel",       "selectedLevel",
-                                "selectedVehicleIndex", "vibrate", "GraphicsDetailLevel", "BatterySave"};
+                                "selectedVehicleIndex", "vibrate", "GraphicsDetailLevel", "BatterySave",
+                                "MusicOn", "SoundOn"};
 
 TEST_F(ProgressTest, FreshStoreReadsTheDefaultsAndWritesNothing) {
   EXPECT_EQ(CurrentGame::money(), 100);
@@ -24,6 +26,8 @@ TEST_F(ProgressTest, FreshStoreReadsTheDefaultsAndWritesNothing) {
   EXPECT_TRUE(CurrentGame::vibrate());
   EXPECT_EQ(CurrentGame::GraphicsDetailLevel(), 2);
   EXPECT_FALSE(CurrentGame::BatterySave());
+  EXPECT_TRUE(CurrentGame::MusicOn());
+  EXPECT_TRUE(CurrentGame::SoundOn());
   EXPECT_EQ(CurrentGame::selectedVehicleName(), "Buggy");
   for (const char* key : kAllKeys) EXPECT_FALSE(Prefs::HasKey(key)) << key;
   Step();
@@ -109,6 +113,42 @@ TEST_F(ProgressTest, VibrateSwitchesTheHapticsModuleAndStoresOneOrZero) {
   CurrentGame::set_vibrate(true);
   EXPECT_TRUE(Haptics::enabled());
   EXPECT_EQ(Prefs::GetInt("vibrate", -9), 1);
+}
+
+// The music and sound switches: a stored number other than 1 or 0 is damage, not a choice, so it reads
+// as the default (on) with a warning, and nothing is written.
+TEST_F(ProgressTest, MusicAndSoundReadOnUnlessStoredOffAndSwitchTheirOwnBus) {
+  struct Case {
+    int stored;
+    bool reads, warned;
+  } cases[] = {{1, true, false}, {0, false, false}, {2, true, true}, {-1, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    log_->Clear();
+    Prefs::SetInt("MusicOn", c.stored);
+    Prefs::SetInt("SoundOn", c.stored);
+    EXPECT_EQ(CurrentGame::MusicOn(), c.reads);
+    EXPECT_EQ(CurrentGame::SoundOn(), c.reads);
+    EXPECT_EQ(log_->Contains(Str("Saved value 'SoundOn' is ", c.stored, ", outside 0 and 1; using 1")), c.warned);
+    EXPECT_EQ(Prefs::GetInt("SoundOn"), c.stored);
+  }
+  Prefs::SetString("SoundOn", "0");  // another type reads as missing
+  EXPECT_TRUE(CurrentGame::SoundOn());
+
+  AudioSystem* audio = world().GetSystem<AudioSystem>();
+  ASSERT_NE(audio, nullptr);
+  CurrentGame::set_MusicOn(false);
+  EXPECT_FALSE(audio->musicOn());
+  EXPECT_TRUE(audio->effectsOn()) << "each switch has its own bus";
+  EXPECT_EQ(Prefs::GetInt("MusicOn", -9), 0);
+  CurrentGame::set_SoundOn(false);
+  EXPECT_FALSE(audio->effectsOn());
+  EXPECT_EQ(Prefs::GetInt("SoundOn", -9), 0);
+  CurrentGame::set_MusicOn(true);
+  CurrentGame::set_SoundOn(true);
+  EXPECT_TRUE(audio->musicOn() && audio->effectsOn());
+  EXPECT_EQ(Prefs::GetInt("MusicOn", -9), 1);
+  EXPECT_EQ(Prefs::GetInt("SoundOn", -9), 1);
 }
 
 TEST_F(ProgressTest, MoneyAndDiamondsReachTheTopBarWhenThereIsOne) {

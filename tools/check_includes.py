@@ -4,8 +4,8 @@
 Usage: tools/check_includes.py [--build DIR] [--root DIR] [--table FILE] [--graph]
 
 The targets, their sources and what each declares come from the table CMake writes at configure time
-(<build>/ih_targets.txt, see ih_write_target_table in cmake/IronholdModule.cmake), so nothing here
-repeats the CMake files. A header belongs to the module that compiles the .cpp of the same name beside
+(<build>/ih_targets.txt, see ih_write_target_table in cmake/IronholdModule.cmake), so no dependency is
+written twice; what this file keeps is the layer rules below. A header belongs to the module that compiles the .cpp of the same name beside
 it, else to the module of its folder (the nearest folder up that has one). Then:
 
 - a module's sources and headers include only itself and the modules in its DEPS;
@@ -14,10 +14,12 @@ it, else to the module of its folder (the nearest folder up that has one). Then:
 - a program (the game, a benchmark, a fuzz target) includes only the modules it links by name;
 - engine modules stand on engine modules only, and only the desktop front end stands on engine/platform;
 - services/ stands on the engine only; arcade/ on the engine, arcade/ and game/ only (the two older
-  reaches into vehicle/ and ui/ named in ADMITTED stay until they are moved).
+  reaches into vehicle/ and ui/ named in ADMITTED stay until they are moved);
+- the cycle of game folders (GAME_CYCLE) gains no edge, and only programs stand on arcade/main and app/.
 
 Exit status 1 with one line per fault (file:line, the include and what is missing); 0 when clean.
---graph prints each module's declared modules instead, for the architecture notes.
+--graph prints the modules' dependency graph instead, lowest first with its cycles, for the architecture
+notes (docs/architecture.md, "Modules and dependencies").
 """
 
 import argparse
@@ -40,6 +42,17 @@ STANDS_ON = {
     "services": ("engine",),
     "arcade": ("engine", "arcade", "game"),
 }
+# The cycle of game folders as it stands (see the architecture notes): each stands on those listed and on no
+# other of the five. It is not to grow; an edge that goes away should go from here too.
+GAME_CYCLE = {
+    "game": {"enemies", "game_ui", "vehicle"},
+    "vehicle": {"enemies", "equipment", "game", "game_ui"},
+    "equipment": {"enemies", "game", "vehicle"},
+    "enemies": {"equipment", "game", "vehicle"},
+    "game_ui": {"game", "vehicle"},
+}
+# The top of the game, which only the programs stand on.
+TOP = ("arcade/main", "app")
 # Reaches from arcade/ above game/ that predate the rule, each with what it is for. Nothing joins them.
 ADMITTED = {
     ("arcade_main", "vehicle"): "the player's stick (JoystickBase)",
@@ -76,6 +89,9 @@ def read_table(path):
             name, kind, folder, tests, declared, others, sources = parts
             split = lambda s: [x for x in s.split(";") if x]
             targets[name] = Target(name, kind, folder, tests, split(declared), split(others), split(sources))
+    # An empty table would pass everything; it means the configure did not write it.
+    if not any(t.is_module and t.sources for t in targets.values()):
+        raise SystemExit(f"{path}: no module with sources; reconfigure (cmake --preset release)")
     return targets
 
 
@@ -205,6 +221,12 @@ def check(root, targets):
             if dep == "engine_platform" and t.name not in FRONT_END:
                 faults.append(f"{cmake_file(t)}: {t.name} may not stand on engine_platform, the desktop top "
                               f"layer; move what it needs below it")
+            if dep in GAME_CYCLE and t.name in GAME_CYCLE and dep not in GAME_CYCLE[t.name]:
+                faults.append(f"{cmake_file(t)}: {t.name} may not stand on {dep} as well: the cycle of game "
+                              f"folders is not to grow (move what both need below them)")
+            if under(d.folder, *TOP) and not under(t.folder, d.folder):
+                faults.append(f"{cmake_file(t)}: {t.name} may not stand on {dep}: only the programs stand on "
+                              f"{d.folder}/")
             for top, below in STANDS_ON.items():
                 if not under(t.folder, top) or under(d.folder, *below) or (t.name, dep) in ADMITTED:
                     continue
@@ -213,12 +235,89 @@ def check(root, targets):
     return faults
 
 
+def cycles_and_order(nodes, edges):
+    """Groups of modules that stand on each other (Tarjan), lowest group first."""
+    index, low, stack, on_stack, groups = {}, {}, [], set(), []
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on_stack.add(v)
+        for w in edges[v]:
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            group = []
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                group.append(w)
+                if w == v:
+                    break
+            groups.append(sorted(group))
+
+    for v in sorted(nodes):
+        if v not in index:
+            visit(v)
+    return groups  # Tarjan closes a group only after everything it stands on
+
+
 def graph(targets):
-    lines = []
-    for t in sorted(targets.values(), key=lambda x: (x.folder, x.name)):
-        if t.is_module:
-            deps = " ".join(sorted(t.declared)) or "-"
-            lines.append(f"{t.name} ({t.folder}/) -> {deps}")
+    modules = {t.name: t for t in targets.values() if t.is_module}
+    edges = {n: [d for d in t.declared if d in modules] for n, t in modules.items()}
+    groups = cycles_and_order(modules, edges)
+    group_of = {n: i for i, g in enumerate(groups) for n in g}
+    # Each group one step above the highest it stands on; then by folder within a step.
+    level = {}
+    for i, g in enumerate(groups):
+        level[i] = 1 + max((level[group_of[d]] for n in g for d in edges[n] if group_of[d] != i), default=-1)
+    order = sorted(range(len(groups)), key=lambda i: (level[i], min(modules[n].folder for n in groups[i])))
+    groups = [groups[i] for i in order]
+    folder = lambda n: modules[n].folder + ("" if modules[n].kind == "module" else f" ({n})")
+
+    def names(deps):
+        engine = sorted(folder(d)[len("engine/"):] for d in deps if under(modules[d].folder, "engine"))
+        rest = sorted(folder(d) for d in deps if not under(modules[d].folder, "engine"))
+        parts = rest + ([f"engine/{{{','.join(engine)}}}" if len(engine) > 1 else f"engine/{engine[0]}"]
+                        if engine else [])
+        return " ".join(parts) or "-"
+
+    def reach(start, avoid):
+        seen, todo = set(), [start]
+        while todo:
+            v = todo.pop()
+            for w in edges[v]:
+                if w != avoid and w not in seen:
+                    seen.add(w)
+                    todo.append(w)
+        return seen
+
+    def shown(n):
+        # A declared module another declared one already stands on adds nothing to the picture.
+        # Modules of one cycle bring each other, so none of them leaves another out; and a module's own
+        # cycle leaves nothing out, or a cycle's members would show nothing below it.
+        deps = edges[n]
+        reaches = {e: reach(e, n) for e in deps}
+        return [d for d in deps
+                if not any(d in reaches[e] for e in deps if group_of[e] not in (group_of[d], group_of[n]))]
+
+    width = max(len(folder(n)) for n in modules) + 2
+    lines = ["lowest first; a module stands on what it lists and all that stands under those (its CMake",
+             "target's DEPS, leaving out what another of them already brings); <-> marks the other modules of",
+             "its cycle that it declares"]
+    for group in groups:
+        for n in sorted(group, key=folder):
+            inside = [d for d in edges[n] if d in group]
+            outside = [d for d in shown(n) if d not in group]
+            text = names(outside)
+            if inside:
+                text += "   <-> " + " ".join(sorted(folder(d) for d in inside))
+            lines.append(f"{folder(n):<{width}}{text}")
+        if len(group) > 1:
+            lines.append(f"{'':<{width}}(one cycle: {', '.join(sorted(folder(n) for n in group))})")
     return lines
 
 
@@ -228,7 +327,7 @@ def main(argv):
     parser.add_argument("--root", default=os.path.dirname(here), help="the source tree (default: this one)")
     parser.add_argument("--build", default=None, help="the build folder whose table to read (default: build/release)")
     parser.add_argument("--table", default=None, help="the target table itself")
-    parser.add_argument("--graph", action="store_true", help="print each module's declared modules")
+    parser.add_argument("--graph", action="store_true", help="print the modules' dependency graph")
     args = parser.parse_args(argv)
     table = args.table or os.path.join(args.build or os.path.join(args.root, "build", "release"), "ih_targets.txt")
     if not os.path.isfile(table):

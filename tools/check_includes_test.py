@@ -121,6 +121,38 @@ class CheckIncludesTest(unittest.TestCase):
                 self.assertEqual(code, 1, lines)
                 self.assertTrue(any(expected in line for line in lines), "\n".join(lines))
 
+    def test_the_cycle_of_game_folders_gains_no_edge_and_nothing_stands_on_the_top(self):
+        saved = check_includes.GAME_CYCLE
+        check_includes.GAME_CYCLE = {"game": set(), "vehicle": {"game"}}
+        self.addCleanup(setattr, check_includes, "GAME_CYCLE", saved)
+        self.assertEqual(run(table=replace_row("vehicle", "vehicle|module|vehicle||game||vehicle/Car.cpp")), (0, []))
+        cases = [
+            ("a new edge in the cycle", replace_row("game", "game|module|game||engine_mid;vehicle||game/Game.cpp"),
+             "game/CMakeLists.txt: game may not stand on vehicle as well: the cycle of game folders is not to grow"),
+            ("a module on the top", TABLE + ["app_lib|module|app/lib||||", "rogue|module|rogue||app_lib||"],
+             "rogue/CMakeLists.txt: rogue may not stand on app_lib: only the programs stand on app/lib/"),
+        ]
+        for what, table, expected in cases:
+            with self.subTest(what):
+                code, lines = run(table=table)
+                self.assertEqual(code, 1, lines)
+                self.assertTrue(any(expected in line for line in lines), "\n".join(lines))
+
+    def test_the_graph_draws_each_module_above_what_it_stands_on_and_names_its_cycles(self):
+        table = TABLE + ["car_parts|module|vehicle/parts||vehicle;engine_mid||",
+                         "vehicle|module|vehicle||car_parts;engine_base;engine_mid||vehicle/Car.cpp"]
+        table = [r for r in table if r != "vehicle|module|vehicle||||vehicle/Car.cpp"]
+        code, lines = run(table=table, extra_args=["--graph"])
+        self.assertEqual(code, 0)
+        rows = [line.split() for line in lines[3:]]
+        first = {row[0]: i for i, row in reversed(list(enumerate(rows)))}
+        self.assertEqual(rows[first["engine/mid"]], ["engine/mid", "engine/base"])
+        self.assertLess(first["engine/mid"], first["game"])
+        self.assertLess(first["game"], first["arcade"])
+        # engine/base comes with engine/mid, so the car's line leaves it out.
+        self.assertEqual(rows[first["vehicle"]], ["vehicle", "engine/mid", "<->", "vehicle/parts"])
+        self.assertIn("(one cycle: vehicle, vehicle/parts)", "\n".join(lines))
+
     def test_without_a_table_it_says_to_configure_first(self):
         with tempfile.TemporaryDirectory() as root:
             err = io.StringIO()
@@ -129,10 +161,15 @@ class CheckIncludesTest(unittest.TestCase):
         self.assertEqual(code, 2)
         self.assertIn("configure first", err.getvalue())
 
-    def test_a_malformed_table_line_names_the_line(self):
-        with self.assertRaises(SystemExit) as raised:
-            run(table=TABLE + ["half|a|row"])
-        self.assertIn("targets.txt:11: expected 7 fields", str(raised.exception))
+    def test_a_malformed_or_empty_table_is_an_error_not_a_pass(self):
+        for what, table, expected in [
+            ("a short line", TABLE + ["half|a|row"], "targets.txt:11: expected 7 fields"),
+            ("no modules", [r for r in TABLE if "|module|" not in r], "targets.txt: no module with sources"),
+        ]:
+            with self.subTest(what):
+                with self.assertRaises(SystemExit) as raised:
+                    run(table=table)
+                self.assertIn(expected, str(raised.exception))
 
 
 if __name__ == "__main__":

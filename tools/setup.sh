@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsqlite3-dev sqlite3
   libbullet-dev librecast-dev
-  libsdl2-dev libimgui-dev libstb-dev libgl-dev libegl-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-mixer-dev libimgui-dev libstb-dev libgl-dev libegl-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
 )
 preset="${1:-release}"

@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "game/CurrentGame.h"
 #include "game/GameManager.h"
+#include "game/GameSounds.h"
 #include "game/Lazy.h"
 #include "services/OrvoCore.h"
 #include "ui/SettingsPopup.h"
@@ -75,6 +76,7 @@ void GameHud::GameOver(bool _forWin) {
   won_ = _forWin;
   if (_forWin) CurrentGame::set_unlockedLevel(std::max(CurrentGame::unlockedLevel(), level + 1));
   Log::Info(Str("level ", level + 1, _forWin ? ": won" : ": lost"));
+  GameSounds::PlayResult(_forWin);
 
   if (OrvoCore::Instance()) {
     if (IAnalyticsManager* analytics = OrvoCore::AnalyticsManager())

@@ -72,6 +72,18 @@ void SettingsPopup::SetCheck(Image* image, bool on) const {
   if (index < checkSprites.size()) image->sprite = checkSprites[index];
 }
 
+void SettingsPopup::RefreshAudioIcons() {
+  // Off reads as the greyed-out look the row had before it did anything.
+  const Color on{1.f, 1.f, 1.f, 1.f}, off{0.55f, 0.58f, 0.64f, 1.f};
+  const bool music = CurrentGame::MusicOn(), sound = CurrentGame::SoundOn();
+  if (musicImage) musicImage->color = music ? on : off;
+  if (soundImage) {
+    soundImage->color = sound ? on : off;
+    const size_t index = sound ? 1 : 0;
+    if (index < sounFxSprites.size()) soundImage->sprite = sounFxSprites[index];
+  }
+}
+
 void SettingsPopup::RefreshGraphicsText() {
   if (graphicsDetailText) graphicsDetailText->set_text(GraphicsText(CurrentGame::GraphicsDetailLevel()));
 }
@@ -86,6 +98,7 @@ void SettingsPopup::showClass() {
   Time::set_timeScale(0.f);
   SetCheck(vibrateImage.get(), CurrentGame::vibrate());
   SetCheck(batterySaveImage.get(), CurrentGame::BatterySave());
+  RefreshAudioIcons();
   if (insideBgr) Popup::ScaleIn(*insideBgr, kOpenFromScale, kAnimSeconds);
   if (versionText) versionText->set_text(Device::appVersion());
 }
@@ -107,6 +120,16 @@ void SettingsPopup::hideClass() {
 void SettingsPopup::onVibrateClick() {
   CurrentGame::set_vibrate(!CurrentGame::vibrate());
   SetCheck(vibrateImage.get(), CurrentGame::vibrate());
+}
+
+void SettingsPopup::onMusicClick() {
+  CurrentGame::set_MusicOn(!CurrentGame::MusicOn());
+  RefreshAudioIcons();
+}
+
+void SettingsPopup::onSoundClick() {
+  CurrentGame::set_SoundOn(!CurrentGame::SoundOn());
+  RefreshAudioIcons();
 }
 
 void SettingsPopup::OnBatterySaveClick() {

@@ -1,6 +1,6 @@
 #pragma once
-// The in-level settings: vibration, battery saving and graphics detail, the app's version and the way
-// back to the main menu. Made from its template when the HUD's pause button is pressed and destroyed
+// The in-level settings: music, sound, vibration, battery saving and graphics detail, the app's version
+// and the way back to the main menu. Made from its template when the HUD's pause button is pressed and destroyed
 // when closed. It pauses the game, so its own animations run on unscaled time; closing leaves the game
 // paused until the driving stick is touched again, as after the level-up offer.
 #include <vector>
@@ -23,7 +23,7 @@ class SettingsPopup : public Behaviour {
 
   Ref<Transform> insideBgr;             // the inner panel, the part that scales in and out
   std::vector<Ref<Sprite>> checkSprites;  // [0] off, [1] on
-  // Music and sound: shown, but there is no audio to switch.
+  // The sound switch's icon, [0] off and [1] on; the music icon is dimmed when off.
   std::vector<Ref<Sprite>> sounFxSprites;
   Ref<Image> musicImage;
   Ref<Image> soundImage;
@@ -44,8 +44,8 @@ class SettingsPopup : public Behaviour {
   void OnBatterySaveClick();
   void OnGraphicDetailsClick();
   void OnMainMenuClick();
-  void onMusicClick() {}
-  void onSoundClick() {}
+  void onMusicClick();
+  void onSoundClick();
 
   // 2 "High", 1 "Medium", anything else "Low".
   static const char* GraphicsText(int level);
@@ -54,6 +54,7 @@ class SettingsPopup : public Behaviour {
 
  private:
   void SetCheck(Image* image, bool on) const;
+  void RefreshAudioIcons();
   void RefreshGraphicsText();
   void ReapplyGraphics();
   bool closing_ = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/assets/Resources.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/DataDir.h"
 #include "engine/device/Device.h"
 #include "engine/device/Haptics.h"
@@ -30,7 +31,7 @@ namespace ih {
 namespace {
 
 // The popup's template as the designers lay it out, cut down to what it does: the backdrop, the
-// scaling panel, the three switches, close, main menu and the version.
+// scaling panel, the five switches, close, main menu and the version.
 constexpr const char* kPopupTemplate = R"({
   "name": "SettingsPopup", "transform": {"type": "RectTransform"},
   "components": [
@@ -38,6 +39,8 @@ constexpr const char* kPopupTemplate = R"({
     {"type": "SettingsPopup", "insideBgr": {"ref": "Inside"},
      "vibrateImage": {"ref": "Inside/Vibrate/Check", "component": "Image"},
      "batterySaveImage": {"ref": "Inside/Battery/Check", "component": "Image"},
+     "musicImage": {"ref": "Inside/Music/Icon", "component": "Image"},
+     "soundImage": {"ref": "Inside/Sound/Icon", "component": "Image"},
      "graphicsDetailText": {"ref": "Inside/Graphics/Text", "component": "Text"},
      "versionText": {"ref": "Inside/Version", "component": "Text"}}],
   "children": [
@@ -57,6 +60,12 @@ constexpr const char* kPopupTemplate = R"({
        {"name": "Graphics", "transform": {"type": "RectTransform", "anchoredPosition": [0, -100], "sizeDelta": [700, 100]},
         "components": [{"type": "Image"}, {"type": "Button", "onClick": [{"target": {"ref": ".", "component": "SettingsPopup"}, "method": "OnGraphicDetailsClick"}]}],
         "children": [{"name": "Text", "transform": {"type": "RectTransform"}, "components": [{"type": "Text", "raycastTarget": false}]}]},
+       {"name": "Music", "transform": {"type": "RectTransform", "anchoredPosition": [-200, -200], "sizeDelta": [300, 80]},
+        "components": [{"type": "Image"}, {"type": "Button", "onClick": [{"target": {"ref": ".", "component": "SettingsPopup"}, "method": "onMusicClick"}]}],
+        "children": [{"name": "Icon", "transform": {"type": "RectTransform", "sizeDelta": [60, 60]}, "components": [{"type": "Image", "raycastTarget": false}]}]},
+       {"name": "Sound", "transform": {"type": "RectTransform", "anchoredPosition": [200, -200], "sizeDelta": [300, 80]},
+        "components": [{"type": "Image"}, {"type": "Button", "onClick": [{"target": {"ref": ".", "component": "SettingsPopup"}, "method": "onSoundClick"}]}],
+        "children": [{"name": "Icon", "transform": {"type": "RectTransform", "sizeDelta": [60, 60]}, "components": [{"type": "Image", "raycastTarget": false}]}]},
        {"name": "MainMenu", "transform": {"type": "RectTransform", "anchoredPosition": [0, -300], "sizeDelta": [500, 100]},
         "components": [{"type": "Image"}, {"type": "Button", "onClick": [{"target": {"ref": ".", "component": "SettingsPopup"}, "method": "OnMainMenuClick"}]}]},
        {"name": "Version", "transform": {"type": "RectTransform", "anchoredPosition": [0, -400]}, "components": [{"type": "Text", "raycastTarget": false}]}
@@ -74,6 +83,8 @@ class SettingsPopupTest : public HudTest {
     Haptics::SetEnabled(true);
     off_ = std::make_unique<Sprite>("sprites/off", "off.png", 4, 4);
     on_ = std::make_unique<Sprite>("sprites/on", "on.png", 4, 4);
+    soundOff_ = std::make_unique<Sprite>("sprites/sound_off", "sound_off.png", 4, 4);
+    soundOn_ = std::make_unique<Sprite>("sprites/sound_on", "sound_on.png", 4, 4);
     BuildLevel();
   }
   void TearDown() override {
@@ -89,6 +100,7 @@ class SettingsPopupTest : public HudTest {
         AssetStore::Current().LoadFromText(SettingsPopup::kResourcePath, kPopupTemplate, "SettingsPopup.json"));
     ASSERT_NE(popupTemplate, nullptr);
     popupTemplate->GetComponent<SettingsPopup>()->checkSprites = {off_.get(), on_.get()};
+    popupTemplate->GetComponent<SettingsPopup>()->sounFxSprites = {soundOff_.get(), soundOn_.get()};
 
     RectTransform* controls = RectTransform::Create("Controls");
     controls->gameObject().AddComponent<Canvas>()->sortingOrder = 10;
@@ -135,7 +147,7 @@ class SettingsPopupTest : public HudTest {
   bool CheckOn(const Ref<Image>& check) const { return check->sprite.get() == on_.get(); }
   bool CheckOff(const Ref<Image>& check) const { return check->sprite.get() == off_.get(); }
 
-  std::unique_ptr<Sprite> off_, on_;
+  std::unique_ptr<Sprite> off_, on_, soundOff_, soundOn_;
   VehicleJoystick* stick = nullptr;
   GameManager* manager = nullptr;
   GameHud* hud = nullptr;
@@ -205,6 +217,41 @@ TEST_F(SettingsPopupTest, BatterySavingChangesTheFrameRateAtOnceAndVibrationTheH
   EXPECT_TRUE(CheckOff(Popup()->vibrateImage));
   EXPECT_FALSE(Haptics::enabled());
   EXPECT_EQ(Prefs::GetInt(CurrentGame::kVibrateKey, -1), 0);
+}
+
+// Music and sound each switch their own part of the mix at once, show it, and are saved.
+TEST_F(SettingsPopupTest, MusicAndSoundSwitchTheirOwnPartOfTheMixAndAreSaved) {
+  AudioSystem* audio = world_->GetSystem<AudioSystem>();
+  ASSERT_NE(audio, nullptr);
+  SettingsPopup* popup = Open();
+  ASSERT_NE(popup, nullptr);
+  const Color grey{0.55f, 0.58f, 0.64f, 1.f};
+  EXPECT_EQ(popup->soundImage->sprite.get(), soundOn_.get()) << "both on for a new player";
+  EXPECT_EQ(popup->musicImage->color, Color::white());
+
+  Tap("Music");
+  EXPECT_FALSE(audio->musicOn());
+  EXPECT_TRUE(audio->effectsOn());
+  EXPECT_EQ(popup->musicImage->color, grey);
+  EXPECT_EQ(Prefs::GetInt(CurrentGame::kMusicOnKey, -1), 0);
+  Tap("Sound");
+  EXPECT_FALSE(audio->effectsOn());
+  EXPECT_EQ(popup->soundImage->sprite.get(), soundOff_.get());
+  EXPECT_EQ(Prefs::GetInt(CurrentGame::kSoundOnKey, -1), 0);
+  EXPECT_TRUE(CheckOn(popup->vibrateImage)) << "the other switches are left alone";
+  EXPECT_EQ(Time::timeScale(), 0.f) << "and the game stays paused";
+
+  Tap("Close");
+  StepSeconds(0.4f);
+  SettingsPopup* again = Open();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->soundImage->sprite.get(), soundOff_.get()) << "reopened, it shows what is stored";
+  EXPECT_EQ(again->musicImage->color, grey);
+  Tap("Sound");
+  Tap("Music");
+  EXPECT_TRUE(audio->effectsOn() && audio->musicOn());
+  EXPECT_EQ(Prefs::GetInt(CurrentGame::kMusicOnKey, -1), 1);
+  EXPECT_EQ(Prefs::GetInt(CurrentGame::kSoundOnKey, -1), 1);
 }
 
 TEST_F(SettingsPopupTest, SettingsSurviveARestart) {

@@ -8,6 +8,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/GameSounds.h"
 #include "game/Lazy.h"
 #include "game/VehicleItemDefinition.h"
 #include "vehicle/TemporaryUpgradeItem.h"
@@ -122,6 +123,7 @@ void TemporaryUpgrades::Show() {
   Log::Info(Str("upgrade offer: ", shown));
   Time::set_timeScale(0.f);
   upgradesCanvas->SetActive(true);
+  GameSounds::PlayUi(GameSound::LevelUpOffer);
 }
 
 void TemporaryUpgrades::Hide() {

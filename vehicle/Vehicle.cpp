@@ -197,6 +197,7 @@ void Vehicle::Start() {
 
 void Vehicle::Update() {
   if (Input::GetKeyDown(KeyCode::H)) Heal(kHealKeyAmount);
+  engineNote_.Update(*this);
 }
 
 // ---- driving -----------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Vector.h"
 #include "game/VehicleSlotType.h"
+#include "vehicle/EngineNote.h"
 #include "vehicle/VehicleData.h"
 #include "vehicle/Warrior.h"
 
@@ -127,6 +128,7 @@ class Vehicle : public Warrior {
 
   float mTurboPower = 0.f;
   bool mVehicleBreak = false;
+  EngineNote engineNote_;
   // The turbo effect and the systems under it, gathered once so that switching them allocates nothing.
   std::vector<Ref<ParticleSystem>> turboSystems_;
   Ref<Health> mHealth;

@@ -39,10 +39,10 @@ void VehicleJoystick::Start() {
 }
 
 void VehicleJoystick::Update() {
+  // A developer's shortcut. W used to fire as well; on a desktop it drives now (W/A/S/D), and Space
+  // presses the fire button like every other desktop control does (app/DesktopControls).
   if (Input::GetKeyDown(KeyCode::Q)) turbo = 1.f;
   if (Input::GetKeyUp(KeyCode::Q)) turbo = 0.f;
-  if (Input::GetKeyDown(KeyCode::W)) OnFireButtonPointerDown();
-  if (Input::GetKeyUp(KeyCode::W)) OnFireButtonPointerUp();
 }
 
 void VehicleJoystick::OnPointerDown(PointerEventData& eventData) {

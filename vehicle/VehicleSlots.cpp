@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "equipment/VehicleItemBase.h"
+#include "game/GameSounds.h"
 #include "game/Tutorial.h"
 #include "game/VehicleItemDefinition.h"
 #include "vehicle/Vehicle.h"
@@ -86,7 +87,10 @@ void VehicleSlots::Refresh() {
     if (!joystick) continue;
     Ref<VehicleItemBase> listener(component);
     auto forward = [listener](JoystickSkillButtonState state) {
-      if (listener) listener->StateListener(state);
+      if (!listener) return;
+      if (state == JoystickSkillButtonState::DurationStart)
+        GameSounds::Play(listener->activationSound(), listener->transform().position());
+      listener->StateListener(state);
     };
     if (container.slotType == VehicleSlotType::Skill1) joystick->SetSkill1(item, forward);
     if (container.slotType == VehicleSlotType::Skill2) joystick->SetSkill2(item, forward);

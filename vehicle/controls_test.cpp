@@ -105,13 +105,12 @@ TEST_F(ControlsTest, TurboAndFireButtonsAreHeldAndTheKeysDoTheSame) {
   Input::InjectKey(KeyCode::W, true);
   Steps(1);
   EXPECT_FLOAT_EQ(c.stick->turbo, 1.f);
-  EXPECT_TRUE(gun->active);
+  EXPECT_FLOAT_EQ(c.stick->fire, 0.f) << "W drives on a desktop; it no longer fires";
+  EXPECT_FALSE(gun->active);
   Input::InjectKey(KeyCode::Q, false);
   Input::InjectKey(KeyCode::W, false);
   Steps(1);
   EXPECT_FLOAT_EQ(c.stick->turbo, 0.f);
-  EXPECT_FLOAT_EQ(c.stick->fire, 0.f);
-  EXPECT_FALSE(gun->active);
 }
 
 TEST_F(ControlsTest, AButtonHiddenWhileHeldLetsGo) {

@@ -384,6 +384,11 @@ Object* Resources::LoadObject(const std::string& path) {
   }
 }
 
+std::string Resources::DisplayName(const fs::path& file) { return ::ih::DisplayName(file); }
+uintmax_t Resources::CheckedFileSize(const fs::path& file, const std::string& shown) {
+  return ::ih::CheckedFileSize(file, shown);
+}
+
 bool Resources::Exists(const std::string& path) {
   std::error_code ec;
   if (fs::exists(Root() / (path + ".json"), ec)) return true;

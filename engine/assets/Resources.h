@@ -71,6 +71,11 @@ class Resources {
   // empty when it is empty, absolute or leaves the assets folder.
   static std::string NormalPath(const std::string& path);
 
+  // For loaders: how messages name a data file (relative to the working folder when inside it), and its
+  // size, which must be within AssetLimits::kMaxFileBytes (an AssetError naming `shown` otherwise).
+  static std::string DisplayName(const std::filesystem::path& file);
+  static uintmax_t CheckedFileSize(const std::filesystem::path& file, const std::string& shown);
+
   // Loaders for other file kinds, by extension with the dot (".png").
   using Loader = std::function<Object*(const std::string& path, const std::filesystem::path& file)>;
   static void RegisterLoader(const std::string& extension, Loader loader);

@@ -5,12 +5,29 @@
 
 namespace ih {
 
+namespace {
+
+constexpr double kFineEnd = FrameTimes::kFineBins * FrameTimes::kBinSeconds;
+
+size_t BinOf(double seconds) {
+  if (seconds < kFineEnd) return std::min(size_t(seconds / FrameTimes::kBinSeconds), size_t(FrameTimes::kFineBins - 1));
+  const double coarse = (seconds - kFineEnd) / FrameTimes::kCoarseBinSeconds;
+  if (coarse >= double(FrameTimes::kCoarseBins)) return size_t(FrameTimes::kBins - 1);
+  return size_t(FrameTimes::kFineBins) + size_t(coarse);
+}
+
+double UpperEdge(int bin) {
+  if (bin < FrameTimes::kFineBins) return double(bin + 1) * FrameTimes::kBinSeconds;
+  return kFineEnd + double(bin - FrameTimes::kFineBins + 1) * FrameTimes::kCoarseBinSeconds;
+}
+
+}  // namespace
+
 FrameTimes::FrameTimes() : bins_(kBins, 0) {}
 
 void FrameTimes::Add(double seconds) {
   if (!(seconds > 0.0) || !std::isfinite(seconds)) seconds = 0.0;
-  const double bin = seconds / kBinSeconds;
-  ++bins_[bin >= double(kBins - 1) ? size_t(kBins - 1) : size_t(bin)];
+  ++bins_[BinOf(seconds)];
   ++frames_;
   sum_ += seconds;
   max_ = std::max(max_, seconds);
@@ -31,7 +48,7 @@ double FrameTimes::Percentile(double fraction) const {
   int64_t seen = 0;
   for (int i = 0; i < kBins - 1; ++i) {
     seen += bins_[size_t(i)];
-    if (seen >= rank) return std::min(max_, double(i + 1) * kBinSeconds);
+    if (seen >= rank) return std::min(max_, UpperEdge(i));
   }
   return max_;  // the open-ended last bin: only the worst frame is known there
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Frame-time statistics over a run of frames (a level, a benchmark case): count, mean, worst and
-// percentiles. Adding a frame allocates nothing: the times land in a fixed histogram of 10 µs bins up
-// to 100 ms, made once at construction; slower frames share the last bin, and the worst is kept exactly.
+// percentiles. Adding a frame allocates nothing: the times land in a fixed histogram made once at
+// construction, of 10 µs bins up to 100 ms and 1 ms bins on to 2 s (a slow software renderer's frames);
+// slower frames share one last bin, and the worst is kept exactly.
 #include <cstdint>
 #include <vector>
 
@@ -10,7 +11,10 @@ namespace ih {
 class FrameTimes {
  public:
   static constexpr double kBinSeconds = 10e-6;
-  static constexpr int kBins = 10000;  // 100 ms
+  static constexpr int kFineBins = 10000;  // to 100 ms
+  static constexpr double kCoarseBinSeconds = 1e-3;
+  static constexpr int kCoarseBins = 1900;  // on to 2 s
+  static constexpr int kBins = kFineBins + kCoarseBins + 1;
 
   FrameTimes();
 
@@ -22,7 +26,7 @@ class FrameTimes {
   double mean() const { return frames_ ? sum_ / double(frames_) : 0.0; }
   double max() const { return max_; }
   // The time at or under which `fraction` of the frames fall (nearest rank: 0.5 the median, 1 the worst),
-  // to the upper edge of its 10 µs bin and never above the worst frame. 0 without frames.
+  // to the upper edge of its bin (10 µs, past 100 ms 1 ms) and never above the worst frame. 0 without frames.
   double Percentile(double fraction) const;
 
  private:

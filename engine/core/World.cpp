@@ -428,14 +428,23 @@ void World::FixedStep() {
       Guarded("FixedUpdate", b, [&] { b->FixedUpdate(); });
   }
   ForEachSystem(systems_, "OnFixedStepSync of a world system", [&](WorldSystem& s) { s.OnFixedStepSync(); });
-  SimulateSystems();
-  ForEachSystem(systems_, "OnFixedStepWriteBack of a world system", [&](WorldSystem& s) { s.OnFixedStepWriteBack(); });
+  WorldSystem* offloaded = SimulateSystems();
+  // The systems before the one on the worker write back while it finishes: they touch none of its data.
+  for (auto& s : systems_) {
+    if (s.second.get() == offloaded) JoinStepWorker();
+    Guarded("OnFixedStepWriteBack of a world system", nullptr, [&] { s.second->OnFixedStepWriteBack(); });
+  }
+  JoinStepWorker();
   ForEachSystem(systems_, "OnFixedStepEvents of a world system", [&](WorldSystem& s) { s.OnFixedStepEvents(); });
   ++routines_.clock().fixedSteps;
   routines_.Run(RoutinePass::Fixed);
 }
 
-void World::SimulateSystems() {
+void World::JoinStepWorker() {
+  if (stepWorker_.busy()) Guarded("OnFixedStepSimulate of a world system", nullptr, [&] { stepWorker_.Wait(); });
+}
+
+WorldSystem* World::SimulateSystems() {
   simulating_.clear();
   for (auto& s : systems_) {
     WorldSystem* system = s.second.get();
@@ -443,15 +452,15 @@ void World::SimulateSystems() {
       if (system->SimulatesThisStep()) simulating_.push_back(system);
     });
   }
-  if (simulating_.empty()) return;
-  // The simulations share no data, so which finishes first changes nothing; both are done before any
-  // write-back starts.
+  if (simulating_.empty()) return nullptr;
+  // The simulations share no data, so which finishes first changes nothing; the one on the worker is
+  // joined before its own write-back.
   const bool beside = stepThreads_ >= 2 && simulating_.size() >= 2;
   WorldSystem* offloaded = beside ? simulating_.back() : nullptr;
   if (offloaded) stepWorker_.Run([](void* s) { static_cast<WorldSystem*>(s)->OnFixedStepSimulate(); }, offloaded);
   for (WorldSystem* s : simulating_)
     if (s != offloaded) Guarded("OnFixedStepSimulate of a world system", nullptr, [&] { s->OnFixedStepSimulate(); });
-  if (offloaded) Guarded("OnFixedStepSimulate of a world system", nullptr, [&] { stepWorker_.Wait(); });
+  return offloaded;
 }
 
 void World::Tick(float frameSeconds) {

@@ -24,7 +24,8 @@ class WorldSystem {
   virtual ~WorldSystem() = default;
   // The fixed step after FixedUpdate, in three phases. Sync and WriteBack run on the main thread in
   // system order. Simulate touches the system's own data only (no objects, no game code): with step
-  // threads on, the last system simulating in a step runs on the step worker beside the others.
+  // threads on, the last system simulating in a step runs on the step worker beside the others, and is
+  // joined just before its own WriteBack (the systems before it write back meanwhile).
   virtual void OnFixedStepSync() {}       // push what game code changed into the simulation
   virtual bool SimulatesThisStep() { return false; }  // asked after Sync; true to get Simulate
   virtual void OnFixedStepSimulate() {}   // step the simulation
@@ -200,7 +201,8 @@ class World {
   int stepThreads_ = 1;
   StepWorker stepWorker_;
   std::vector<WorldSystem*> simulating_;  // this step's, reused
-  void SimulateSystems();
+  WorldSystem* SimulateSystems();  // returns the one handed to the step worker, if any
+  void JoinStepWorker();
   double fixedAccumulator_ = 0;
   int callbackDepth_ = 0;
 };

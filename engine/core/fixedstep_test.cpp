@@ -1,7 +1,7 @@
 // The fixed step's phases as the systems see them, on one step thread and on two: every Sync in system
 // order, then the simulations (the last one on the step worker when there are two threads), then every
-// WriteBack in order, then the events. Nothing a system writes back may start before every simulation is
-// over.
+// WriteBack in order, then the events. A system's WriteBack never starts before its own simulation and
+// those of the systems before it are over.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,31 +20,36 @@ namespace {
 
 struct Journal {
   std::vector<std::string> mainThread;  // phases seen on the main thread, in order
-  int simulations = 0;  // per step
-  std::atomic<int> simulated{0};
+  std::atomic<int> simulatedSteps[2] = {0, 0};  // per system, in order
+  int steps = 0;
   bool writeBackBeforeSimulationsEnded = false;
 };
 
 class PhaseSystem : public WorldSystem {
  public:
-  PhaseSystem(Journal& j, std::string name, bool simulates, int slowMs = 0)
-      : journal(j), name(std::move(name)), simulates(simulates), slowMs(slowMs) {}
-  void OnFixedStepSync() override { journal.mainThread.push_back(name + ".sync"); }
+  PhaseSystem(Journal& j, int index, std::string name, bool simulates, int slowMs = 0)
+      : journal(j), index(index), name(std::move(name)), simulates(simulates), slowMs(slowMs) {}
+  void OnFixedStepSync() override {
+    if (index == 0) ++journal.steps;
+    journal.mainThread.push_back(name + ".sync");
+  }
   bool SimulatesThisStep() override { return simulates; }
   void OnFixedStepSimulate() override {
     simulatedOn = std::this_thread::get_id();
     // The slow one makes a write-back that does not wait show up as reading a half-done step.
     if (slowMs) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs));
+    ++journal.simulatedSteps[index];
     if (throwInSimulate) throw std::runtime_error("the crowd fell over");
-    ++journal.simulated;
   }
   void OnFixedStepWriteBack() override {
-    if (journal.simulated % journal.simulations != 0) journal.writeBackBeforeSimulationsEnded = true;
+    for (int i = 0; i <= index; ++i)
+      if (journal.simulatedSteps[i] != journal.steps) journal.writeBackBeforeSimulationsEnded = true;
     journal.mainThread.push_back(name + ".writeBack");
   }
   void OnFixedStepEvents() override { journal.mainThread.push_back(name + ".events"); }
 
   Journal& journal;
+  int index;
   std::string name;
   bool simulates;
   int slowMs;
@@ -55,9 +60,8 @@ class PhaseSystem : public WorldSystem {
 struct Rig {
   explicit Rig(int threads, bool secondSimulates = true) {
     world.SetStepThreads(threads);
-    journal.simulations = secondSimulates ? 2 : 1;
-    a = world.AddSystem(std::make_unique<PhaseSystem>(journal, "a", true), 10);
-    b = world.AddSystem(std::make_unique<PhaseSystem>(journal, "b", secondSimulates, 30), 20);
+    a = world.AddSystem(std::make_unique<PhaseSystem>(journal, 0, "a", true), 10);
+    b = world.AddSystem(std::make_unique<PhaseSystem>(journal, 1, "b", secondSimulates, 30), 20);
   }
   World world;
   Journal journal;
@@ -73,7 +77,7 @@ TEST(FixedStepPhases, RunInOrderAndWriteBackWaitsForEverySimulation) {
     const std::vector<std::string> expected = {"a.sync", "b.sync", "a.writeBack", "b.writeBack", "a.events",
                                                "b.events"};
     EXPECT_EQ(rig.journal.mainThread, expected);
-    EXPECT_EQ(rig.journal.simulated, 2);
+    EXPECT_EQ(rig.journal.simulatedSteps[1], 1);
     EXPECT_FALSE(rig.journal.writeBackBeforeSimulationsEnded);
     const std::thread::id main = std::this_thread::get_id();
     EXPECT_EQ(rig.a->simulatedOn, main);

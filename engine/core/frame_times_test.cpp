@@ -44,15 +44,19 @@ TEST(FrameTimes, PercentilesByNearestRank) {
       {"median of a ramp", Ramp(), 0.5, 5 * kMs},
       {"p95 of a ramp", Ramp(), 0.95, 9.5 * kMs},
       {"p0 is the fastest frame's bin", Ramp(), 0.0, 0.1 * kMs},
-      {"a frame past the histogram keeps its own time", Join({Repeat(1 * kMs, 9), {0.25}}), 1.0, 0.25},
-      {"frames past the histogram read as the worst", Join({Repeat(1 * kMs, 8), {0.15, 0.25}}), 0.9, 0.25},
+      // A software renderer's frames: past 100 ms the bins are a millisecond wide.
+      {"slow frames have their own median", Join({Repeat(0.2, 6), Repeat(0.6, 4)}), 0.5, 0.2},
+      {"slow frames' p95 and worst", Join({Repeat(0.2, 6), Repeat(0.6, 4)}), 0.95, 0.6},
+      {"a frame past the histogram keeps its own time", Join({Repeat(1 * kMs, 9), {2.5}}), 1.0, 2.5},
+      {"frames past the histogram read as the worst", Join({Repeat(1 * kMs, 8), {2.1, 2.5}}), 0.9, 2.5},
       {"negative and not-a-number frames count as zero",
        {-1.0, std::numeric_limits<double>::quiet_NaN(), 4 * kMs, 4 * kMs}, 0.5, 0.0},
   };
   for (const Case& c : cases) {
     FrameTimes t;
     for (double f : c.frames) t.Add(f);
-    EXPECT_NEAR(t.Percentile(c.fraction), c.expected, kBin + 1e-12) << c.name;
+    const double bin = c.expected < 0.1 ? kBin : FrameTimes::kCoarseBinSeconds;
+    EXPECT_NEAR(t.Percentile(c.fraction), c.expected, bin + 1e-12) << c.name;
     EXPECT_LE(t.Percentile(c.fraction), t.max()) << c.name;
   }
 }

@@ -2,7 +2,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace ih {
+
+// Axes and buttons are passed through by number.
+static_assert(static_cast<int>(GamepadAxis::LeftX) == SDL_CONTROLLER_AXIS_LEFTX);
+static_assert(static_cast<int>(GamepadAxis::RightTrigger) == SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+static_assert(static_cast<int>(GamepadAxis::Count) == SDL_CONTROLLER_AXIS_MAX);
+static_assert(static_cast<int>(GamepadButton::A) == SDL_CONTROLLER_BUTTON_A);
+static_assert(static_cast<int>(GamepadButton::Start) == SDL_CONTROLLER_BUTTON_START);
+static_assert(static_cast<int>(GamepadButton::DPadRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
 
 KeyCode KeyCodeFromSdl(int k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
@@ -22,6 +32,7 @@ KeyCode KeyCodeFromSdl(int k) {
     case SDLK_RSHIFT: return KeyCode::RightShift;
     case SDLK_LCTRL: return KeyCode::LeftControl;
     case SDLK_RCTRL: return KeyCode::RightControl;
+    case SDLK_F11: return KeyCode::F11;
     default: return KeyCode::None;
   }
 }
@@ -113,6 +124,35 @@ void InputTranslator::Translate(const SDL_Event& e, std::vector<InputEvent>& out
       out.push_back(ev);
       return;
     }
+
+    // A controller's arrival is the window's business (it has to open it first); the rest is translated here.
+    case SDL_CONTROLLERDEVICEREMOVED:
+      ev.type = InputEventType::GamepadRemoved;
+      ev.gamepad = static_cast<int>(e.cdevice.which);
+      out.push_back(ev);
+      return;
+    case SDL_CONTROLLERAXISMOTION: {
+      if (e.caxis.axis >= static_cast<Uint8>(GamepadAxis::Count)) return;
+      ev.type = InputEventType::GamepadAxisMoved;
+      ev.gamepad = static_cast<int>(e.caxis.which);
+      ev.axis = static_cast<GamepadAxis>(e.caxis.axis);
+      float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.f, -1.f, 1.f);
+      // SDL counts the sticks' y downwards; the game counts up, as the UI does. Triggers rest at 0.
+      if (ev.axis == GamepadAxis::LeftY || ev.axis == GamepadAxis::RightY) v = -v;
+      if (ev.axis == GamepadAxis::LeftTrigger || ev.axis == GamepadAxis::RightTrigger) v = std::max(v, 0.f);
+      ev.value = v;
+      out.push_back(ev);
+      return;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      // SDL's order up to the d-pad is ours; the newer extras (paddles, touchpad) are not read.
+      if (e.cbutton.button >= static_cast<Uint8>(GamepadButton::Count)) return;
+      ev.type = e.type == SDL_CONTROLLERBUTTONDOWN ? InputEventType::GamepadButtonDown : InputEventType::GamepadButtonUp;
+      ev.gamepad = static_cast<int>(e.cbutton.which);
+      ev.button = static_cast<GamepadButton>(e.cbutton.button);
+      out.push_back(ev);
+      return;
 
     case SDL_WINDOWEVENT:
       switch (e.window.event) {

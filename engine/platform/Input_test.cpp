@@ -42,6 +42,27 @@ SDL_Event Key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
   e.key.repeat = repeat;
   return e;
 }
+SDL_Event PadAxis(SDL_JoystickID pad, SDL_GameControllerAxis axis, Sint16 value) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.which = pad;
+  e.caxis.axis = static_cast<Uint8>(axis);
+  e.caxis.value = value;
+  return e;
+}
+SDL_Event PadButton(Uint32 type, SDL_JoystickID pad, int button) {
+  SDL_Event e{};
+  e.type = type;
+  e.cbutton.which = pad;
+  e.cbutton.button = static_cast<Uint8>(button);
+  return e;
+}
+SDL_Event PadDevice(Uint32 type, Sint32 which) {
+  SDL_Event e{};
+  e.type = type;
+  e.cdevice.which = which;
+  return e;
+}
 SDL_Event WindowEvent(Uint8 what) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
@@ -69,6 +90,17 @@ std::string Describe(const InputEvent& e) {
     case InputEventType::Minimized: return "minimized";
     case InputEventType::Restored: return "restored";
     case InputEventType::QuitRequested: return "quit";
+    case InputEventType::GamepadAdded: return "pad " + std::to_string(e.gamepad) + " added";
+    case InputEventType::GamepadRemoved: return "pad " + std::to_string(e.gamepad) + " removed";
+    case InputEventType::GamepadAxisMoved: {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "pad %d axis %d %.2f", e.gamepad, static_cast<int>(e.axis), e.value);
+      return buf;
+    }
+    case InputEventType::GamepadButtonDown:
+    case InputEventType::GamepadButtonUp:
+      return "pad " + std::to_string(e.gamepad) + " button " + std::to_string(static_cast<int>(e.button)) +
+             (e.type == InputEventType::GamepadButtonDown ? " down" : " up");
   }
   return "?";
 }
@@ -136,8 +168,24 @@ TEST(InputTranslator, KeysMapAndRepeatsAreDropped) {
                         {SDLK_9, KeyCode::Alpha9},     {SDLK_UP, KeyCode::UpArrow},   {SDLK_DOWN, KeyCode::DownArrow},
                         {SDLK_LEFT, KeyCode::LeftArrow}, {SDLK_RIGHT, KeyCode::RightArrow},
                         {SDLK_SPACE, KeyCode::Space},  {SDLK_ESCAPE, KeyCode::Escape}, {SDLK_RETURN, KeyCode::Return},
-                        {SDLK_LSHIFT, KeyCode::LeftShift}, {SDLK_F1, KeyCode::None}};
+                        {SDLK_LSHIFT, KeyCode::LeftShift}, {SDLK_F11, KeyCode::F11}, {SDLK_F1, KeyCode::None}};
   for (const Case& c : cases) EXPECT_EQ(KeyCodeFromSdl(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
+}
+
+TEST(InputTranslator, ControllerAxesComeInGameUnitsAndButtonsPassThrough) {
+  InputTranslator t;
+  // Axis numbers: 0 LeftX, 1 LeftY, 4 LeftTrigger, 5 RightTrigger; buttons: 0 A, 6 Start.
+  EXPECT_EQ(Feed(t, {PadDevice(SDL_CONTROLLERDEVICEADDED, 0),  // the window opens it and says so
+                    PadAxis(3, SDL_CONTROLLER_AXIS_LEFTX, 32767), PadAxis(3, SDL_CONTROLLER_AXIS_LEFTX, -32768),
+                    PadAxis(3, SDL_CONTROLLER_AXIS_LEFTY, -32768),  // pushed up: SDL counts down
+                    PadAxis(3, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 16384),
+                    PadAxis(3, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -200),  // a trigger never reads below rest
+                    PadButton(SDL_CONTROLLERBUTTONDOWN, 3, SDL_CONTROLLER_BUTTON_A),
+                    PadButton(SDL_CONTROLLERBUTTONUP, 3, SDL_CONTROLLER_BUTTON_START),
+                    PadButton(SDL_CONTROLLERBUTTONDOWN, 3, SDL_CONTROLLER_BUTTON_MISC1),  // not read
+                    PadDevice(SDL_CONTROLLERDEVICEREMOVED, 3)}),
+            (Strings{"pad 3 axis 0 1.00", "pad 3 axis 0 -1.00", "pad 3 axis 1 1.00", "pad 3 axis 5 0.50",
+                     "pad 3 axis 4 0.00", "pad 3 button 0 down", "pad 3 button 6 up", "pad 3 removed"}));
 }
 
 TEST(InputTranslator, WindowStateChangesAreReportedOnce) {

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -36,6 +38,11 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string& 
   ++g_sdlUsers;
   std::unique_ptr<Window> w(new Window());
   w->ownsSdl_ = true;
+  // Controllers are a nicety: without the subsystem the game still runs on keys, mouse and touch.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+    w->hasGamepads_ = true;
+  else
+    Log::Warning(Str("no game controllers: ", SDL_GetError()));
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -52,8 +59,14 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string& 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                config.width, config.height, flags);
+  int width = config.width, height = config.height;
+  SDL_Rect usable;
+  if (config.fitDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    width = std::min(width, usable.w);
+    height = std::min(height, usable.h);
+  }
+  w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                height, flags);
   if (!w->window_) {
     error = std::string("SDL window: ") + SDL_GetError();
     return nullptr;
@@ -85,6 +98,8 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string& 
 }
 
 Window::~Window() {
+  for (const Gamepad& g : gamepads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(g.handle));
+  if (hasGamepads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   if (ownsSdl_ && --g_sdlUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -103,9 +118,63 @@ const std::vector<InputEvent>& Window::PollEvents() {
   while (SDL_PollEvent(&e)) {
     if (observer_) observer_(e);
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSizes();
+    if (e.type == SDL_CONTROLLERDEVICEADDED) {
+      OpenGamepad(e.cdevice.which);
+      continue;
+    }
     translator_->Translate(e, events_);
+    if (e.type == SDL_CONTROLLERDEVICEREMOVED) CloseGamepad(e.cdevice.which);
   }
   return events_;
+}
+
+void Window::OpenGamepad(int deviceIndex) {
+  // SDL reports a controller once per plug; a second report of the same one (at start-up) is ignored.
+  const int id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  for (const Gamepad& g : gamepads_)
+    if (g.id == id) return;
+  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  if (!pad) {
+    Log::Warning(Str("game controller ", deviceIndex, " could not be opened: ", SDL_GetError()));
+    return;
+  }
+  const int opened = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  gamepads_.push_back({opened, pad});
+  const char* name = SDL_GameControllerName(pad);
+  Log::Info(Str("game controller: ", name ? name : "unnamed"));
+  InputEvent ev;
+  ev.type = InputEventType::GamepadAdded;
+  ev.gamepad = opened;
+  events_.push_back(ev);
+}
+
+void Window::CloseGamepad(int instanceId) {
+  for (size_t i = 0; i < gamepads_.size(); ++i) {
+    if (gamepads_[i].id != instanceId) continue;
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(gamepads_[i].handle));
+    gamepads_.erase(gamepads_.begin() + static_cast<std::ptrdiff_t>(i));
+    Log::Info("game controller removed");
+    return;
+  }
+}
+
+bool Window::SetFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::Warning(Str("fullscreen ", on ? "on" : "off", " refused: ", SDL_GetError()));
+    return false;
+  }
+  UpdateSizes();
+  return true;
+}
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+bool Window::maximized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
+
+Vector2Int Window::WindowSize() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {w, h};
 }
 
 void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }

@@ -21,6 +21,8 @@ struct WindowConfig {
   bool resizable = true;
   bool vsync = true;
   bool hidden = false;  // for tests and benchmarks: rendering and screenshots still work
+  // Shrinks the size to the display's usable area (a size remembered from a bigger screen).
+  bool fitDisplay = false;
 };
 
 class Window {
@@ -34,6 +36,8 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   // Everything that happened since the last call. The returned list is reused by the next call.
+  // Game controllers are opened as they arrive (those plugged in at start arrive with the first poll)
+  // and closed when they go.
   const std::vector<InputEvent>& PollEvents();
   void SwapBuffers();
   // Pixels of the GL drawable.
@@ -42,6 +46,13 @@ class Window {
   bool SetVsync(bool on);
   void SetTitle(const std::string& title);
   bool minimized() const;
+  // Desktop fullscreen (the display's own mode, no mode switch). False when the driver refuses.
+  bool SetFullscreen(bool on);
+  bool fullscreen() const;
+  bool maximized() const;
+  // In the desktop's units, as WindowConfig takes it.
+  Vector2Int WindowSize() const;
+  int gamepadCount() const { return static_cast<int>(gamepads_.size()); }
 
   // Sees every SDL event before translation (the UI library's back end needs them).
   void SetRawEventObserver(std::function<void(const SDL_Event&)> observer) { observer_ = std::move(observer); }
@@ -53,6 +64,8 @@ class Window {
  private:
   Window() = default;
   void UpdateSizes();
+  void OpenGamepad(int deviceIndex);
+  void CloseGamepad(int instanceId);
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
@@ -61,6 +74,12 @@ class Window {
   std::function<void(const SDL_Event&)> observer_;
   std::string glVersion_;
   bool ownsSdl_ = false;
+  bool hasGamepads_ = false;  // the controller subsystem started
+  struct Gamepad {
+    int id;          // SDL's instance id
+    void* handle;    // SDL_GameController
+  };
+  std::vector<Gamepad> gamepads_;
 };
 
 }  // namespace ih

@@ -51,6 +51,13 @@ int PrefsRange::GetIndex(std::string_view key, int defaultValue, int count) {
   return 0;
 }
 
+bool PrefsRange::GetFlag(std::string_view key, bool defaultValue) {
+  const int v = Prefs::GetInt(key, defaultValue ? 1 : 0);
+  if (v == 0 || v == 1) return v == 1;
+  Report(key, std::to_string(v), defaultValue ? "1" : "0", "0 and 1");
+  return defaultValue;
+}
+
 float PrefsRange::GetFloat(std::string_view key, float defaultValue, float lo, float hi) {
   float v = Prefs::GetFloat(key, defaultValue);
   if (v >= lo && v <= hi) return v;

@@ -16,6 +16,8 @@ class PrefsRange {
   // An index into a list of `count` entries: a stored index outside the list reads as the first entry
   // (0). With an empty list only negative indices are corrected.
   static int GetIndex(std::string_view key, int defaultValue, int count);
+  // A switch stored as 1 or 0; any other number reads as `defaultValue`, since a switch has no nearest end.
+  static bool GetFlag(std::string_view key, bool defaultValue);
   // The stored float clamped to lo..hi; a value that is not a number reads as lo.
   static float GetFloat(std::string_view key, float defaultValue, float lo, float hi);
 };

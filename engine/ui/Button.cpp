@@ -8,6 +8,7 @@ IH_COMPONENT(Button, Selectable) { t.Field("onClick", &Button::onClick); }
 
 void Button::OnPointerClick(PointerEventData& e) {
   if (e.button != PointerButton::Left || !IsInteractable()) return;
+  if (onAnyClick) onAnyClick();
   onClick.Invoke();
 }
 

@@ -9,6 +9,8 @@ namespace ih {
 class Button : public Selectable, public IPointerClickHandler {
  public:
   UIEvent onClick;
+  // Called for every click a button takes, before its listeners: the game plays its click there.
+  static inline void (*onAnyClick)() = nullptr;
 
   void OnPointerClick(PointerEventData& eventData) override;
 };

@@ -1,6 +1,7 @@
 #include "engine/ui/Input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/ui/Screen.h"
@@ -101,6 +102,39 @@ Vector3 Input::mousePosition() {
   return {p.x, p.y, 0.f};
 }
 
+float Input::GetGamepadAxis(GamepadAxis axis) {
+  int a = static_cast<int>(axis);
+  if (a < 0 || a >= kPadAxes) return 0.f;
+  float best = 0.f;
+  for (const Pad& p : pads_)
+    if (p.connected && std::fabs(p.axes[a]) > std::fabs(best)) best = p.axes[a];
+  return best;
+}
+
+bool Input::GetGamepadButton(GamepadButton button) {
+  int b = static_cast<int>(button);
+  if (b < 0 || b >= kPadButtons) return false;
+  for (const Pad& p : pads_)
+    if (p.connected && p.held[b]) return true;
+  return false;
+}
+
+bool Input::GetGamepadButtonDown(GamepadButton button) {
+  int b = static_cast<int>(button);
+  return b >= 0 && b < kPadButtons && padDown_[b];
+}
+
+bool Input::GetGamepadButtonUp(GamepadButton button) {
+  int b = static_cast<int>(button);
+  return b >= 0 && b < kPadButtons && padUp_[b];
+}
+
+int Input::gamepadCount() {
+  int n = 0;
+  for (const Pad& p : pads_) n += p.connected;
+  return n;
+}
+
 // ---- feeding ------------------------------------------------------------------------------------------
 
 void Input::BeginFrame() {
@@ -122,6 +156,9 @@ void Input::EndFrame() {
       case Held::Kind::Pointer: ApplyPointer(h.pointer); break;
       case Held::Kind::Key: ApplyKey(h.key, h.down); break;
       case Held::Kind::MouseButton: ApplyMouseButton(h.button, h.down); break;
+      case Held::Kind::PadAxis: ApplyPadAxis(h.gamepad, h.button, h.value); break;
+      case Held::Kind::PadButton: ApplyPadButton(h.gamepad, h.button, h.down); break;
+      case Held::Kind::PadRemoved: ApplyPadRemoved(h.gamepad); break;
     }
   }
   held_.clear();
@@ -132,6 +169,8 @@ void Input::Advance() {
   std::fill(std::begin(keyUp_), std::end(keyUp_), false);
   std::fill(std::begin(buttonDown_), std::end(buttonDown_), false);
   std::fill(std::begin(buttonUp_), std::end(buttonUp_), false);
+  std::fill(std::begin(padDown_), std::end(padDown_), false);
+  std::fill(std::begin(padUp_), std::end(padUp_), false);
   std::erase_if(pointers_, [](const Pointer& p) { return p.ended && p.id != kMousePointer; });
   for (Pointer& p : pointers_) {
     p.began = p.ended = false;
@@ -177,6 +216,35 @@ void Input::InjectMouseButton(int button, bool down) {
   ApplyMouseButton(button, down);
 }
 
+void Input::InjectGamepadAxis(int gamepad, GamepadAxis axis, float value) {
+  int a = static_cast<int>(axis);
+  if (a < 0 || a >= kPadAxes || !std::isfinite(value)) return;
+  value = std::clamp(value, -1.f, 1.f);
+  if (midFrame_) {
+    held_.push_back({Held::Kind::PadAxis, {}, KeyCode::None, a, false, gamepad, value});
+    return;
+  }
+  ApplyPadAxis(gamepad, a, value);
+}
+
+void Input::InjectGamepadButton(int gamepad, GamepadButton button, bool down) {
+  int b = static_cast<int>(button);
+  if (b < 0 || b >= kPadButtons) return;
+  if (midFrame_) {
+    held_.push_back({Held::Kind::PadButton, {}, KeyCode::None, b, down, gamepad, 0.f});
+    return;
+  }
+  ApplyPadButton(gamepad, b, down);
+}
+
+void Input::InjectGamepadRemoved(int gamepad) {
+  if (midFrame_) {
+    held_.push_back({Held::Kind::PadRemoved, {}, KeyCode::None, 0, false, gamepad, 0.f});
+    return;
+  }
+  ApplyPadRemoved(gamepad);
+}
+
 void Input::Inject(const InputEvent& e) {
   switch (e.type) {
     case InputEventType::PointerDown: InjectPointer(e.pointerId, TouchPhase::Began, e.position); break;
@@ -188,16 +256,24 @@ void Input::Inject(const InputEvent& e) {
       if (e.width > 0 && e.height > 0) Screen::SetResolution(e.width, e.height, Screen::fullScreen());
       break;
     case InputEventType::FocusLost:
-      // Keys released while another window has the focus would stay held otherwise.
+      // Keys released while another window has the focus would stay held otherwise; controllers are not
+      // heard in the background either.
       for (int i = 1; i < kKeys; ++i)
         if (keyHeld_[i]) InjectKey(static_cast<KeyCode>(i), false);
+      for (const Pad& p : pads_)
+        if (p.connected) InjectGamepadRemoved(p.id);
       break;
+    case InputEventType::GamepadRemoved: InjectGamepadRemoved(e.gamepad); break;
+    case InputEventType::GamepadAxisMoved: InjectGamepadAxis(e.gamepad, e.axis, e.value); break;
+    case InputEventType::GamepadButtonDown: InjectGamepadButton(e.gamepad, e.button, true); break;
+    case InputEventType::GamepadButtonUp: InjectGamepadButton(e.gamepad, e.button, false); break;
     default: break;
   }
 }
 
 void Input::Reset() {
   std::fill(std::begin(keyHeld_), std::end(keyHeld_), false);
+  for (Pad& p : pads_) p = Pad{};
   std::fill(std::begin(buttonHeld_), std::end(buttonHeld_), false);
   pointers_.clear();
   held_.clear();
@@ -218,6 +294,42 @@ void Input::ApplyMouseButton(int button, bool down) {
   if (buttonHeld_[button] == down) return;
   buttonHeld_[button] = down;
   (down ? buttonDown_ : buttonUp_)[button] = true;
+}
+
+Input::Pad* Input::FindPad(int gamepad, bool connect) {
+  for (Pad& p : pads_)
+    if (p.connected && p.id == gamepad) return &p;
+  if (!connect) return nullptr;
+  for (Pad& p : pads_)
+    if (!p.connected) {
+      p = Pad{};
+      p.connected = true;
+      p.id = gamepad;
+      return &p;
+    }
+  return nullptr;  // more controllers than slots: the extra one is not heard
+}
+
+void Input::ApplyPadAxis(int gamepad, int axis, float value) {
+  if (Pad* p = FindPad(gamepad, true)) p->axes[axis] = value;
+}
+
+void Input::ApplyPadButton(int gamepad, int button, bool down) {
+  Pad* p = FindPad(gamepad, down);
+  if (!p || p->held[button] == down) return;
+  // The edge is for all controllers together: a second one pressing a held button is no new press.
+  const bool before = GetGamepadButton(static_cast<GamepadButton>(button));
+  p->held[button] = down;
+  const bool after = GetGamepadButton(static_cast<GamepadButton>(button));
+  if (before != after) (after ? padDown_ : padUp_)[button] = true;
+}
+
+void Input::ApplyPadRemoved(int gamepad) {
+  Pad* p = FindPad(gamepad, false);
+  if (!p) return;
+  for (int b = 0; b < kPadButtons; ++b)
+    if (p->held[b]) ApplyPadButton(gamepad, b, false);
+  *p = Pad{};
 }
 
 void Input::ApplyPointer(const PointerInput& in) {

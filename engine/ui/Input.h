@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "engine/ui/Gamepad.h"
 #include "engine/ui/InputEvent.h"
 #include "engine/ui/KeyCode.h"
 
@@ -61,6 +62,15 @@ class Input {
   static Vector3 mousePosition();
   static inline bool simulateMouseWithTouches = true;
 
+  // Game controllers, all of them read as one: a button is held while any controller holds it, an
+  // axis reads the controller pushing it furthest. Sticks -1..1 with y up, triggers 0..1, raw (no dead
+  // zone: what counts as resting is the reader's choice).
+  static float GetGamepadAxis(GamepadAxis axis);
+  static bool GetGamepadButton(GamepadButton button);
+  static bool GetGamepadButtonDown(GamepadButton button);
+  static bool GetGamepadButtonUp(GamepadButton button);
+  static int gamepadCount();
+
   // ---- feeding
   static void BeginFrame();
   // Began presses (the mouse's left button, or a finger touching); Moved with the mouse up is hover.
@@ -68,6 +78,13 @@ class Input {
   static void InjectKey(KeyCode key, bool down);
   // Right and middle buttons; the left button is pointer 0.
   static void InjectMouseButton(int button, bool down);
+  // `gamepad` tells controllers apart (any number; the window uses SDL's instance ids). At most kMaxGamepads at once; a
+  // controller seen for the first time by one of these is connected.
+  static constexpr int kMaxGamepads = 4;
+  static void InjectGamepadAxis(int gamepad, GamepadAxis axis, float value);
+  static void InjectGamepadButton(int gamepad, GamepadButton button, bool down);
+  // Whatever it held is released.
+  static void InjectGamepadRemoved(int gamepad);
   // The front end's event queue, as is (pointer and key events; the rest is not input's business).
   static void Inject(const InputEvent& e);
   // Everything released and forgotten (a new world starts with this).
@@ -92,16 +109,30 @@ class Input {
     bool ended;  // this frame
   };
   struct Held {
-    enum class Kind : uint8_t { Pointer, Key, MouseButton } kind;
+    enum class Kind : uint8_t { Pointer, Key, MouseButton, PadAxis, PadButton, PadRemoved } kind;
     PointerInput pointer;
     KeyCode key;
-    int button;
+    int button;  // mouse button, or the pad's axis or button
     bool down;
+    int gamepad = -1;
+    float value = 0.f;
+  };
+  static constexpr int kPadAxes = static_cast<int>(GamepadAxis::Count);
+  static constexpr int kPadButtons = static_cast<int>(GamepadButton::Count);
+  struct Pad {  // zero is a free slot
+    bool connected;
+    int id;
+    float axes[kPadAxes];
+    bool held[kPadButtons];
   };
   static void Advance();
   static void ApplyPointer(const PointerInput& p);
   static void ApplyKey(KeyCode key, bool down);
   static void ApplyMouseButton(int button, bool down);
+  static void ApplyPadAxis(int gamepad, int axis, float value);
+  static void ApplyPadButton(int gamepad, int button, bool down);
+  static void ApplyPadRemoved(int gamepad);
+  static Pad* FindPad(int gamepad, bool connect);
   static Pointer* Find(int id);
   static const Pointer* PrimaryTouch();
 
@@ -112,6 +143,9 @@ class Input {
   static inline bool buttonHeld_[3] = {};
   static inline bool buttonDown_[3] = {};
   static inline bool buttonUp_[3] = {};
+  static inline Pad pads_[kMaxGamepads];
+  static inline bool padDown_[kPadButtons] = {};
+  static inline bool padUp_[kPadButtons] = {};
   static inline std::vector<Pointer> pointers_;  // in the order they began
   static inline std::vector<PointerInput> events_;
   static inline std::vector<Held> held_;

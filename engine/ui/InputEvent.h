@@ -2,6 +2,7 @@
 // What the window's event pump hands to the engine. Plain data, so headless code (the autopilot, tests)
 // can produce the same events.
 #include "engine/math/Vector.h"
+#include "engine/ui/Gamepad.h"
 #include "engine/ui/KeyCode.h"
 
 namespace ih {
@@ -18,6 +19,11 @@ enum class InputEventType : uint8_t {
   Minimized,
   Restored,
   QuitRequested,
+  GamepadAdded,    // a controller was plugged in and opened
+  GamepadRemoved,  // ... and went away: whatever it held is released
+  GamepadAxisMoved,
+  GamepadButtonDown,
+  GamepadButtonUp,
 };
 
 struct InputEvent {
@@ -31,6 +37,12 @@ struct InputEvent {
   KeyCode key = KeyCode::None;
   // WindowResized: the new drawable size in pixels.
   int width = 0, height = 0;
+  // Gamepad events: which controller (SDL's instance id, stable while it stays plugged in), and what moved.
+  int gamepad = -1;
+  GamepadAxis axis = GamepadAxis::LeftX;
+  GamepadButton button = GamepadButton::A;
+  // GamepadAxisMoved: sticks -1..1 with y up (as the UI counts), triggers 0..1.
+  float value = 0.f;
 };
 
 }  // namespace ih

@@ -13,6 +13,7 @@ enum class KeyCode : uint16_t {
   UpArrow, DownArrow, LeftArrow, RightArrow,
   Space, Escape, Return, Tab, Backspace,
   LeftShift, RightShift, LeftControl, RightControl,
+  F11,  // added last: key codes are stored as numbers in data
   Count
 };
 
@@ -21,7 +22,7 @@ constexpr std::string_view kNames[] = {
     "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U",
     "V", "W", "X", "Y", "Z", "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8",
     "Alpha9", "UpArrow", "DownArrow", "LeftArrow", "RightArrow", "Space", "Escape", "Return", "Tab", "Backspace",
-    "LeftShift", "RightShift", "LeftControl", "RightControl"};
+    "LeftShift", "RightShift", "LeftControl", "RightControl", "F11"};
 static_assert(std::size(kNames) == static_cast<size_t>(KeyCode::Count));
 
 constexpr std::string_view Name(KeyCode k) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Screen.h"
@@ -162,6 +164,65 @@ TEST_F(InputTest, InjectionsDuringAnOpenFrameWaitForTheNext) {
   Input::BeginFrame();
   EXPECT_TRUE(Input::GetKeyDown(KeyCode::E));
   ASSERT_EQ(Input::pointerEvents().size(), 1u);
+}
+
+TEST_F(InputTest, ControllersReadAsOneAndLetGoOfWhatTheyHeldWhenTheyGo) {
+  Input::BeginFrame();
+  Input::InjectGamepadAxis(7, GamepadAxis::LeftX, 0.3f);
+  Input::InjectGamepadAxis(9, GamepadAxis::LeftX, -0.8f);
+  Input::InjectGamepadButton(7, GamepadButton::A, true);
+  Input::InjectGamepadButton(9, GamepadButton::A, true);
+  EXPECT_EQ(Input::gamepadCount(), 2);
+  EXPECT_FLOAT_EQ(Input::GetGamepadAxis(GamepadAxis::LeftX), -0.8f) << "the one pushed furthest";
+  EXPECT_TRUE(Input::GetGamepadButtonDown(GamepadButton::A));
+  EXPECT_FALSE(Input::GetGamepadButton(GamepadButton::B));
+
+  // One of two letting go is no release; the last one going away is, and its axes go with it.
+  Input::BeginFrame();
+  EXPECT_FALSE(Input::GetGamepadButtonDown(GamepadButton::A));
+  Input::InjectGamepadButton(7, GamepadButton::A, false);
+  EXPECT_TRUE(Input::GetGamepadButton(GamepadButton::A));
+  EXPECT_FALSE(Input::GetGamepadButtonUp(GamepadButton::A));
+  InputEvent gone;
+  gone.type = InputEventType::GamepadRemoved;
+  gone.gamepad = 9;
+  Input::Inject(gone);
+  EXPECT_FALSE(Input::GetGamepadButton(GamepadButton::A));
+  EXPECT_TRUE(Input::GetGamepadButtonUp(GamepadButton::A));
+  EXPECT_FLOAT_EQ(Input::GetGamepadAxis(GamepadAxis::LeftX), 0.3f);
+  EXPECT_EQ(Input::gamepadCount(), 1);
+
+  // Out of range and not a number are refused; a window that loses the focus hears no controller.
+  Input::InjectGamepadAxis(7, GamepadAxis::LeftY, 3.f);
+  EXPECT_FLOAT_EQ(Input::GetGamepadAxis(GamepadAxis::LeftY), 1.f);
+  Input::InjectGamepadAxis(7, GamepadAxis::LeftY, std::nanf(""));
+  EXPECT_FLOAT_EQ(Input::GetGamepadAxis(GamepadAxis::LeftY), 1.f);
+  Input::InjectGamepadButton(7, GamepadButton::Start, true);
+  InputEvent lost;
+  lost.type = InputEventType::FocusLost;
+  Input::BeginFrame();
+  Input::Inject(lost);
+  EXPECT_EQ(Input::gamepadCount(), 0);
+  EXPECT_TRUE(Input::GetGamepadButtonUp(GamepadButton::Start));
+  EXPECT_FLOAT_EQ(Input::GetGamepadAxis(GamepadAxis::LeftY), 0.f);
+}
+
+TEST_F(InputTest, MoreControllersThanSlotsLeaveTheExtraOnesUnheard) {
+  Input::BeginFrame();
+  for (int pad = 0; pad < Input::kMaxGamepads; ++pad) Input::InjectGamepadAxis(pad, GamepadAxis::RightX, 0.1f);
+  Input::InjectGamepadButton(100, GamepadButton::Y, true);
+  EXPECT_EQ(Input::gamepadCount(), Input::kMaxGamepads);
+  EXPECT_FALSE(Input::GetGamepadButton(GamepadButton::Y));
+  // A slot that frees up takes the next one.
+  Input::InjectGamepadRemoved(0);
+  Input::InjectGamepadButton(100, GamepadButton::Y, true);
+  EXPECT_TRUE(Input::GetGamepadButton(GamepadButton::Y));
+  // Mid-frame, as for keys: it waits for the next frame.
+  Input::OpenFrame();
+  Input::InjectGamepadButton(100, GamepadButton::Y, false);
+  EXPECT_TRUE(Input::GetGamepadButton(GamepadButton::Y));
+  Input::EndFrame();
+  EXPECT_TRUE(Input::GetGamepadButtonUp(GamepadButton::Y));
 }
 
 }  // namespace

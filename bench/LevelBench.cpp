@@ -42,7 +42,7 @@ void RunLevelBench(benchmark::State& state, const LevelLoad& load) {
   FrameTimes level, baseline, levelSteps, baselineSteps;  // all frames; those with a fixed step
   uint64_t allocations = 0, bytes = 0, worstAllocations = 0;
   int worstLaunches = 0;
-  double chasing = 0, moving = 0, awake = 0, bullets = 0, pickups = 0, launches = 0;
+  double chasing = 0, moving = 0, awake = 0, bullets = 0, pickups = 0, launches = 0, particles = 0, drawn = 0;
   int alive = load.enemies;
   int64_t frames = 0;
   std::string problem;
@@ -89,6 +89,8 @@ void RunLevelBench(benchmark::State& state, const LevelLoad& load) {
     awake += l.awakeBodies;
     bullets += l.bullets;
     pickups += l.pickups;
+    particles += l.particles;
+    drawn += l.particlesDrawn;
     launches += scene.launches();
   }
   if (!problem.empty() || frames == 0) return;
@@ -120,6 +122,8 @@ void RunLevelBench(benchmark::State& state, const LevelLoad& load) {
   c["max_allocs_frame"] = double(worstAllocations);
   c["max_allocs_launches"] = worstLaunches;
   c["launches_per_frame"] = launches / n;
+  c["particles"] = particles / n;
+  c["particles_drawn"] = drawn / n;
   c["raw_awake_bodies"] = raw.awakeBodies();
   c["raw_moving"] = raw.moving();
 }

@@ -12,6 +12,7 @@
 //   allocs_per_frame, bytes_per_frame, max_allocs_frame                heap use of the level's frames
 //   max_allocs_launches                                                shots fired in the frame that allocated most
 //   launches_per_frame                                                 shots fired again per frame
+//   particles, particles_drawn                                         alive, and what a window would draw
 #include <benchmark/benchmark.h>
 
 #include "bench/LevelScene.h"

@@ -12,6 +12,7 @@
 #include "enemies/EnemyCharacter.h"
 #include "enemies/EnemyMech.h"
 #include "enemies/HQ.h"
+#include "game/ParticleManager.h"
 #include "enemies/RefNavAgent.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/DataDir.h"
@@ -25,8 +26,11 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Instantiate.h"
 #include "engine/reflect/ObjectPool.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
 #include "equipment/Bullet.h"
 #include "game/CurrentGame.h"
+#include "game/GameEffects.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
 #include "game/Level.h"
@@ -42,6 +46,7 @@ constexpr float kCarAngularSpeed = 0.25f;  // radians per second: about 9 units 
 constexpr float kShotHeight = 8.f;         // over the tallest enemy
 constexpr float kMinShotRange = 10.f;
 constexpr float kMaxShotRange = 40.f;
+constexpr int kBigEffectFrames = 30;
 constexpr float kPickupInner = 45.f;  // the car's circle stays well inside: nothing is collected
 constexpr float kPickupOuter = 75.f;
 constexpr float kGoldenAngle = 2.399963f;
@@ -148,6 +153,9 @@ void LevelScene::Frame() {
   inFlight_ = 0;
   for (size_t i = 0; i < barrels_.size(); ++i) {
     if (!shots_[i] || shots_[i]->spent()) {
+      if (load_.effects && shots_[i])
+        ParticleManager::Play(ParticleType::SmallExplosion,
+                              barrels_[i]->position() + barrels_[i]->forward() * ranges_[i], 0.f);
       shots_[i] = Spawn(*bulletTemplate_, barrels_[i]);  // from the shot pool, as the guns fire
       if (!shots_[i]) continue;
       shots_[i]->Init(Vector3::zero(), ranges_[i], "Player");
@@ -156,6 +164,12 @@ void LevelScene::Frame() {
     ++inFlight_;
   }
   if (load_.pickups > 0) TopUpPickups();
+  if (load_.effects && ++frames_ % kBigEffectFrames == 0) {
+    const Vector3 near = CarAt(time_ + 1.f);
+    ParticleManager::Play(ParticleType::BigExplosion, near, 0.f);
+    GameEffects::Play(EffectKind::Wreck, near, 3.f);
+    GameEffects::Play(EffectKind::PickupBurst, CarAt(time_));
+  }
   time_ += kFrame;
   car_->transform().set_position(CarAt(time_));
   world_->Tick(kFrame);
@@ -178,6 +192,12 @@ LevelLiveness LevelScene::Check() const {
   l.bullets = inFlight_;
   for (const Ref<Collectable>& c : pickups_)
     l.pickups += c && c->gameObject().activeSelf() && c->CanCollect() ? 1 : 0;
+  if (RenderSystem* render = world_->GetSystem<RenderSystem>()) {
+    for (const ParticleSystem* p : render->particleSystems().items())
+      if (p) l.particles += p->particleCount();
+    render->BuildFrame(frame_);
+    l.particlesDrawn = render->particlesDrawn();
+  }
   return l;
 }
 

@@ -19,6 +19,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
 #include "engine/nav/NavWorld.h"
+#include "engine/render/RenderFrame.h"
 
 struct dtNavMesh;
 
@@ -39,6 +40,9 @@ struct LevelLoad {
   int pickups = 0;
   // The saved graphics detail level the game manager applies (0 low .. 2 high: shadows, bloom).
   int graphicsLevel = 0;
+  // A fight's effects on top: a blast where every spent shot ends (as if it hit), and every half second a
+  // big blast, a burning wreck and a pick-up burst beside the car. Off, the same frames show none.
+  bool effects = false;
   // Frames stepped before the constructor returns; 0 leaves the level's start to the caller.
   int settleFrames = 240;  // navigation built, proxies joined, everyone under way
 };
@@ -52,6 +56,8 @@ struct LevelLiveness {
   int awakeBodies = 0;  // enemy bodies not asleep
   int bullets = 0;      // the barrels' shots that flew in the last frame (some may be spent by its end)
   int pickups = 0;      // on the ground, not collected
+  int particles = 0;    // alive in every particle system
+  int particlesDrawn = 0;  // what a window's frame would draw of them (RenderSystem::BuildFrame)
 };
 
 // What the raw baseline needs to stand the same bodies and agents up on Bullet and Detour directly.
@@ -135,6 +141,8 @@ class LevelScene {
   float time_ = 0.f;
   int launches_ = 0;
   int inFlight_ = 0;
+  int frames_ = 0;
+  mutable RenderFrame frame_;  // Check() builds a window's frame into it, to count what it would draw
 };
 
 }  // namespace bench

@@ -20,9 +20,16 @@ void BM_Busiest(benchmark::State& state) {
   load.bullets = 300;
   load.pickups = 500;
   load.graphicsLevel = static_cast<int>(state.range(0));
+  load.effects = state.range(1) != 0;
   bench::RunLevelBench(state, load);
 }
-BENCHMARK(BM_Busiest)->ArgName("graphics")->Arg(0)->Arg(2)->Iterations(bench::BenchFrames(kBusiestFrames))->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Effects on at high detail against effects off; low detail draws fewer particles.
+BENCHMARK(BM_Busiest)
+    ->ArgNames({"graphics", "effects"})
+    ->ArgsProduct({{0, 2}, {0, 1}})
+    ->Iterations(bench::BenchFrames(kBusiestFrames))
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Enemies(benchmark::State& state) {
   bench::LevelLoad load;

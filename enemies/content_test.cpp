@@ -9,10 +9,14 @@
 #include <string>
 
 #include "enemies/EnemyBase.h"
+#include "enemies/RefNavAgent.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/math/Random.h"
+#include "engine/physics/Collider.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Environment.h"
 #include "engine/testing/GameProcess.h"
 #include "engine/testing/ScratchDir.h"
 #include "engine/testing/WorldTest.h"
@@ -123,6 +127,24 @@ TEST_F(ShippedLevelTest, EveryLevelStartsItsWavesWithoutErrors) {
     EXPECT_TRUE(log_->Contains("wave 1 of "));
     Run(1.f, nullptr);
     for (const LogEntry& e : log_->entries()) EXPECT_NE(e.level, LogLevel::Error) << e.message;
+    // Its own look, and props that play exactly as the blocks they are drawn on: each obstacle's only
+    // collider is the box that was carved, and the scenery past the fence has none at all.
+    Environment* look = Environment::Current();
+    ASSERT_NE(look, nullptr);
+    EXPECT_TRUE(look->transform().IsChildOf(&Lazy::level->transform()));
+    int carved = 0;
+    for (NavObstacleGenerator* g : FindObjectsOfType<NavObstacleGenerator>()) {
+      // (A level whose ground repeats around the car repeats its props too; only the first set carves.)
+      carved += g->refNavObstacle ? 1 : 0;
+      std::vector<Collider*> colliders = g->GetComponentsInChildren<Collider>(true);
+      ASSERT_EQ(colliders.size(), 1u) << g->gameObject().name();
+      EXPECT_EQ(&colliders[0]->gameObject(), &g->gameObject()) << g->gameObject().name();
+    }
+    EXPECT_GE(carved, 8);
+    if (Transform* outskirts = Lazy::level->transform().Find("Outskirts")) {
+      EXPECT_TRUE(outskirts->GetComponentsInChildren<Collider>(true).empty());
+      EXPECT_TRUE(outskirts->GetComponentsInChildren<NavObstacleGenerator>(true).empty());
+    }
     world_.reset();
   }
 }

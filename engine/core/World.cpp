@@ -363,8 +363,11 @@ bool SameShape(const GameObject& src, const GameObject& copy) {
   const auto& a = src.components();
   const auto& b = copy.components();
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (typeid(*a[i]) != typeid(*b[i])) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const Component& ca = *a[i];
+    const Component& cb = *b[i];
+    if (typeid(ca) != typeid(cb)) return false;
+  }
   const auto& ka = src.transform().children();
   const auto& kb = copy.transform().children();
   if (ka.size() != kb.size()) return false;

@@ -585,8 +585,25 @@ void World::FixedStep() {
     if (b && b->started_ && b->wantsFixedUpdate_ && b->isActiveAndEnabled())
       Guarded("FixedUpdate", b, [&] { b->FixedUpdate(); });
   }
-  ForEachSystem(systems_, "OnFixedStepSync of a world system", [&](WorldSystem& s) { s.OnFixedStepSync(); });
-  WorldSystem* offloaded = SimulateSystems();
+  // The system with the longest simulation syncs first and starts on the worker at once, so the main
+  // thread's syncs no longer hold it back. Same order on one thread, so runs match line for line.
+  WorldSystem* early = nullptr;
+  for (auto& s : systems_)
+    if (s.second->StepsOnWorker()) early = s.second.get();
+  bool earlySimulates = false;
+  bool earlyOffloaded = false;
+  if (early) {
+    Guarded("OnFixedStepSync of a world system", nullptr, [&] { early->OnFixedStepSync(); });
+    Guarded("SimulatesThisStep of a world system", nullptr, [&] { earlySimulates = early->SimulatesThisStep(); });
+    if (earlySimulates && stepThreads_ >= 2) {
+      stepWorker_.Run([](void* s) { static_cast<WorldSystem*>(s)->OnFixedStepSimulate(); }, early);
+      earlyOffloaded = true;
+    }
+  }
+  for (auto& s : systems_)
+    if (s.second.get() != early)
+      Guarded("OnFixedStepSync of a world system", nullptr, [&] { s.second->OnFixedStepSync(); });
+  WorldSystem* offloaded = SimulateSystems(early, earlySimulates, earlyOffloaded);
   // The systems before the one on the worker write back while it finishes: they touch none of its data.
   for (auto& s : systems_) {
     if (s.second.get() == offloaded) JoinStepWorker();
@@ -602,10 +619,14 @@ void World::JoinStepWorker() {
   if (stepWorker_.busy()) Guarded("OnFixedStepSimulate of a world system", nullptr, [&] { stepWorker_.Wait(); });
 }
 
-WorldSystem* World::SimulateSystems() {
+WorldSystem* World::SimulateSystems(WorldSystem* early, bool earlySimulates, bool earlyOffloaded) {
   simulating_.clear();
   for (auto& s : systems_) {
     WorldSystem* system = s.second.get();
+    if (system == early) {
+      if (earlySimulates) simulating_.push_back(system);
+      continue;
+    }
     Guarded("SimulatesThisStep of a world system", nullptr, [&] {
       if (system->SimulatesThisStep()) simulating_.push_back(system);
     });
@@ -613,9 +634,13 @@ WorldSystem* World::SimulateSystems() {
   if (simulating_.empty()) return nullptr;
   // The simulations share no data, so which finishes first changes nothing; the one on the worker is
   // joined before its own write-back.
-  const bool beside = stepThreads_ >= 2 && simulating_.size() >= 2;
-  WorldSystem* offloaded = beside ? simulating_.back() : nullptr;
-  if (offloaded) stepWorker_.Run([](void* s) { static_cast<WorldSystem*>(s)->OnFixedStepSimulate(); }, offloaded);
+  WorldSystem* offloaded = nullptr;
+  if (earlyOffloaded) {
+    offloaded = early;
+  } else if (stepThreads_ >= 2 && simulating_.size() >= 2) {
+    offloaded = simulating_.back();
+    stepWorker_.Run([](void* s) { static_cast<WorldSystem*>(s)->OnFixedStepSimulate(); }, offloaded);
+  }
   for (WorldSystem* s : simulating_)
     if (s != offloaded) Guarded("OnFixedStepSimulate of a world system", nullptr, [&] { s->OnFixedStepSimulate(); });
   return offloaded;

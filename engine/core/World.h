@@ -28,6 +28,11 @@ class WorldSystem {
   // joined just before its own WriteBack (the systems before it write back meanwhile).
   virtual void OnFixedStepSync() {}       // push what game code changed into the simulation
   virtual bool SimulatesThisStep() { return false; }  // asked after Sync; true to get Simulate
+  // True for the system with the step's longest simulation (the crowd): it syncs before every other
+  // system and, with step threads on, its simulation goes to the step worker at once, so it runs beside
+  // the others' syncs as well as their simulations. Its Sync must not touch what the others' Syncs
+  // write. The last such system in order is the one.
+  virtual bool StepsOnWorker() const { return false; }
   virtual void OnFixedStepSimulate() {}   // step the simulation
   virtual void OnFixedStepWriteBack() {}  // results back onto the objects
   virtual void OnFixedStepEvents() {}    // then deliver contact callbacks
@@ -244,7 +249,9 @@ class World {
   bool HoldForLoading();
   StepWorker stepWorker_;
   std::vector<WorldSystem*> simulating_;  // this step's, reused
-  WorldSystem* SimulateSystems();  // returns the one handed to the step worker, if any
+  // Returns the one on the step worker, if any: `early` (synced before the others, already handed over
+  // when `earlyOffloaded`) or else the last one simulating.
+  WorldSystem* SimulateSystems(WorldSystem* early, bool earlySimulates, bool earlyOffloaded);
   void JoinStepWorker();
 };
 

@@ -1,7 +1,9 @@
-// The fixed step's phases as the systems see them, on one step thread and on two: every Sync in system
-// order, then the simulations (the last one on the step worker when there are two threads), then every
-// WriteBack in order, then the events. A system's WriteBack never starts before its own simulation and
-// those of the systems before it are over.
+// The fixed step's phases as the systems see them, on one step thread and on two: the Sync of the system
+// that steps on the worker first (its simulation starts on the worker right then, beside the others'
+// syncs), then every other Sync in system order, then the simulations (without such a system, the last
+// one goes on the worker when there are two threads), then every WriteBack in order, then the events.
+// A system's WriteBack never starts before its own simulation and those of the systems before it are
+// over.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,6 +23,9 @@ namespace {
 struct Journal {
   std::vector<std::string> mainThread;  // phases seen on the main thread, in order
   std::atomic<int> simulatedSteps[2] = {0, 0};  // per system, in order
+  std::atomic<bool> simulationStarted[2] = {false, false};
+  bool waitForSecondInFirstSync = false;  // where it should be running, give it time to show up
+  bool secondRunningDuringFirstSync = false;
   int steps = 0;
   bool writeBackBeforeSimulationsEnded = false;
 };
@@ -30,11 +35,20 @@ class PhaseSystem : public WorldSystem {
   PhaseSystem(Journal& j, int index, std::string name, bool simulates, int slowMs = 0)
       : journal(j), index(index), name(std::move(name)), simulates(simulates), slowMs(slowMs) {}
   void OnFixedStepSync() override {
-    if (index == 0) ++journal.steps;
+    if (index == 0) {
+      ++journal.steps;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (journal.waitForSecondInFirstSync && !journal.simulationStarted[1] &&
+             std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+      journal.secondRunningDuringFirstSync = journal.simulationStarted[1];
+    }
     journal.mainThread.push_back(name + ".sync");
   }
   bool SimulatesThisStep() override { return simulates; }
+  bool StepsOnWorker() const override { return onWorker; }
   void OnFixedStepSimulate() override {
+    journal.simulationStarted[index] = true;
     simulatedOn = std::this_thread::get_id();
     // The slow one makes a write-back that does not wait show up as reading a half-done step.
     if (slowMs) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs));
@@ -54,14 +68,16 @@ class PhaseSystem : public WorldSystem {
   bool simulates;
   int slowMs;
   bool throwInSimulate = false;
+  bool onWorker = false;
   std::thread::id simulatedOn;
 };
 
 struct Rig {
-  explicit Rig(int threads, bool secondSimulates = true) {
+  explicit Rig(int threads, bool secondSimulates = true, bool secondOnWorker = true) {
     world.SetStepThreads(threads);
     a = world.AddSystem(std::make_unique<PhaseSystem>(journal, 0, "a", true), 10);
     b = world.AddSystem(std::make_unique<PhaseSystem>(journal, 1, "b", secondSimulates, 30), 20);
+    b->onWorker = secondOnWorker;
   }
   World world;
   Journal journal;
@@ -70,15 +86,21 @@ struct Rig {
 };
 
 TEST(FixedStepPhases, RunInOrderAndWriteBackWaitsForEverySimulation) {
+  for (bool secondOnWorker : {true, false})
   for (int threads : {1, 2}) {
-    SCOPED_TRACE(threads);
-    Rig rig(threads);
+    SCOPED_TRACE(testing::Message() << threads << " threads, second steps on the worker: " << secondOnWorker);
+    Rig rig(threads, true, secondOnWorker);
+    const bool beside = secondOnWorker && threads == 2;
+    rig.journal.waitForSecondInFirstSync = beside;
     rig.world.Tick(0.02f);
-    const std::vector<std::string> expected = {"a.sync", "b.sync", "a.writeBack", "b.writeBack", "a.events",
-                                               "b.events"};
+    // The order is the same on one thread as on two, so a run does not depend on the thread count.
+    const std::vector<std::string> expected = {secondOnWorker ? "b.sync" : "a.sync", secondOnWorker ? "a.sync" : "b.sync",
+                                               "a.writeBack", "b.writeBack", "a.events", "b.events"};
     EXPECT_EQ(rig.journal.mainThread, expected);
     EXPECT_EQ(rig.journal.simulatedSteps[1], 1);
     EXPECT_FALSE(rig.journal.writeBackBeforeSimulationsEnded);
+    // Handed over before the other syncs, it runs beside them.
+    EXPECT_EQ(rig.journal.secondRunningDuringFirstSync, beside);
     const std::thread::id main = std::this_thread::get_id();
     EXPECT_EQ(rig.a->simulatedOn, main);
     if (threads == 1) {

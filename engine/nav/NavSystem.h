@@ -51,6 +51,9 @@ class NavSystem final : public WorldSystem {
   // physics step); WriteBack moves and turns the agents' transforms.
   void OnFixedStepSync() override;
   bool SimulatesThisStep() override { return stepping_; }
+  // The crowd update is the step's longest. Its sync reads agents' and obstacles' transforms only, which
+  // physics' sync never writes.
+  bool StepsOnWorker() const override { return true; }
   void OnFixedStepSimulate() override;
   void OnFixedStepWriteBack() override;
 

@@ -4,6 +4,7 @@
 
 #include "arcade/base/ProductContainerBase.h"
 #include "arcade/base/testing/ArcadeTest.h"
+#include "arcade/main/BuildSitePad.h"
 #include "arcade/main/Building.h"
 #include "arcade/main/Constructor.h"
 #include "arcade/main/ConstructorProductInteractor.h"
@@ -27,7 +28,21 @@
 namespace ih {
 namespace {
 
-class MoneyAllocTest : public ArcadeTest {};
+class MoneyAllocTest : public ArcadeTest {
+ protected:
+  // The player steps onto `pad` and stays: after 3 s of paying to warm up, 3 s more allocate nothing, and
+  // the pad was paid all along.
+  void ExpectStandingThereAllocatesNothing(BuildSitePad& pad, Collider& feet) {
+    Step();
+    pad.OnTriggerEnter(feet);
+    StepSeconds(3.f);
+    const int before = pad.requiredMoney();
+    testing::AllocationScope scope;
+    StepSeconds(3.f);
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_LT(pad.requiredMoney(), before) << "it paid all along";
+  }
+};
 
 TEST_F(MoneyAllocTest, PayingAPadAllocatesNothingOnceWarm) {
   auto* camGo = GameObject::Create("Main Camera");
@@ -64,14 +79,7 @@ TEST_F(MoneyAllocTest, PayingAPadAllocatesNothingOnceWarm) {
   CurrentGame::set_money(1'000'000);
   // The desktop logs every haptic pulse (a line per payment here); with vibration off nothing is played.
   Haptics::SetEnabled(false);
-  Step();
-  pad->OnTriggerEnter(*feet);
-  StepSeconds(3.f);
-  const int before = pad->requiredMoney();
-  testing::AllocationScope scope;
-  StepSeconds(3.f);
-  EXPECT_EQ(scope.count(), 0u);
-  EXPECT_LT(pad->requiredMoney(), before) << "it paid all along";
+  ExpectStandingThereAllocatesNothing(*pad, *feet);
 }
 
 // The product pad looks at the carried stack every product tick and redraws its rows every frame: with
@@ -109,14 +117,7 @@ TEST_F(MoneyAllocTest, PayingAProductPadAllocatesNothingOnceWarm) {
   who->AddComponent<Player>()->joystick = stick;
 
   CurrentGame::set_money(1'000'000);
-  Step();
-  pad->OnTriggerEnter(*feet);
-  StepSeconds(3.f);
-  const int before = pad->requiredMoney();
-  testing::AllocationScope scope;
-  StepSeconds(3.f);
-  EXPECT_EQ(scope.count(), 0u);
-  EXPECT_LT(pad->requiredMoney(), before) << "it paid all along";
+  ExpectStandingThereAllocatesNothing(*pad, *feet);
   EXPECT_EQ(pad->requirements.items[0].amount, 4) << "the bread stays with the player";
 }
 
